@@ -1,0 +1,133 @@
+#include "cli/CliOptions.h"
+
+#include <fstream>
+
+#include "document/SpectrumFile.h"
+
+namespace lumenprobe::cli {
+
+namespace {
+
+std::string Trim(std::string s)
+{
+    const auto first = s.find_first_not_of(" \t\r");
+    const auto last = s.find_last_not_of(" \t\r");
+    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
+}
+
+bool SetSetting(Settings& settings, const std::string& assignment, std::string& error)
+{
+    const auto eq = assignment.find('=');
+    if (eq == std::string::npos) {
+        error = "--set expects Name=Value, not \"" + assignment + "\"";
+        return false;
+    }
+    const std::string name = assignment.substr(0, eq), value = assignment.substr(eq + 1);
+    if (!FindSetting(name)) {
+        error = "unknown setting \"" + name + "\"";
+        return false;
+    }
+    if (!settings.Set(name, value)) {
+        error = "setting " + name + " does not take the value \"" + value + "\"";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string UsageText()
+{
+    return "Usage: lumenprobe-cli COMMAND FILE [options]\n"
+           "\n"
+           "Loads a ZX Spectrum file exactly as the viewer does and prints what it shows.\n"
+           "\n"
+           "Commands:\n"
+           "  rows FILE           every row: its ten columns as stored, TAB-separated\n"
+           "  list FILE [--json]  the file window: the nine columns under their captions\n"
+           "  values FILE         per row: number, kind, and the values scanned back\n"
+           "  version             the program's version\n"
+           "\n"
+           "Options:\n"
+           "  --row N             only the row at position N (0-based)\n"
+           "  --block N           only the first row with block number N\n"
+           "  --set Name=Value    a setting by its own name (e.g. --set CalcCRC32=0)\n"
+           "  --settings FILE     read the settings of a viewer settings file first\n"
+           "  --help              this text\n"
+           "\n"
+           "Exit status: 0 success, 1 the file could not be loaded, 2 usage error.\n";
+}
+
+bool ReadSettingsFile(const std::string& path, Settings& settings, std::string& error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read settings file " + path;
+        return false;
+    }
+    std::string line, group;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[' && line.back() == ']') {
+            group = line.substr(1, line.size() - 2);
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (group != "Settings" || eq == std::string::npos) continue;
+        // Values a settings file holds out of bounds keep their defaults.
+        settings.Set(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+    }
+    return true;
+}
+
+std::optional<std::string> ParseArguments(const std::vector<std::string>& args, CliOptions& options)
+{
+    std::vector<std::string> positional;
+    std::vector<std::string> assignments;
+    std::string settingsFile;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            options.command = "help";
+        } else if (a == "--json") {
+            options.json = true;
+        } else if (a == "--row" || a == "--block") {
+            if (!value(v)) return a + " needs a number";
+            auto n = ParseInteger(v);
+            if (!n || *n < 0) return a + " needs a number of 0 or more, not \"" + v + "\"";
+            (a == "--row" ? options.row : options.block) = *n;
+        } else if (a == "--set") {
+            if (!value(v)) return std::string("--set needs Name=Value");
+            assignments.push_back(v);
+        } else if (a == "--settings") {
+            if (!value(settingsFile)) return std::string("--settings needs a file");
+        } else if (a == "-o" || a == "--output") {
+            if (!value(options.output)) return a + " needs a file";
+        } else if (a == "--member") {
+            if (!value(options.member)) return std::string("--member needs a name");
+        } else if (a.size() > 1 && a[0] == '-') {
+            return "unknown option " + a;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (options.command == "help") return std::nullopt;
+    if (positional.empty()) return std::string("no command given");
+    options.command = positional[0];
+    if (positional.size() > 1) options.file = positional[1];
+    if (positional.size() > 2) return "unexpected argument " + positional[2];
+    std::string error;
+    if (!settingsFile.empty() && !ReadSettingsFile(settingsFile, options.settings, error)) return error;
+    for (const auto& s : assignments)
+        if (!SetSetting(options.settings, s, error)) return error;
+    return std::nullopt;
+}
+
+}  // namespace lumenprobe::cli

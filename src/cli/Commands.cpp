@@ -1,0 +1,208 @@
+#include "cli/Commands.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+#include "document/FileList.h"
+#include "document/Latin1.h"
+#include "document/LoadSequence.h"
+
+namespace lumenprobe::cli {
+
+namespace {
+
+struct Session {
+    const CliOptions& options;
+    std::ostream& out;
+    std::ostream& err;
+    TSpectrumFile doc;
+    std::vector<int> rows;  // the rows a command prints
+};
+
+std::string JsonString(std::string_view latin1)
+{
+    std::string out = "\"";
+    for (char c : Latin1ToUtf8(latin1)) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+                out += buf;
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// Loads the file and picks the rows named by --row / --block (all by default).
+int Load(Session& s)
+{
+    if (s.options.file.empty()) {
+        s.err << "lumenprobe-cli: " << s.options.command << " needs a FILE\n";
+        return kExitUsage;
+    }
+    std::string message;
+    auto sink = [&message](const std::string& m) { message = m; };
+    const LoadResult result = LoadFile(s.doc, s.options.file, s.options.settings, {}, true, sink);
+    if (!result.opened) {
+        s.err << "lumenprobe-cli: cannot read " << s.options.file << "\n";
+        return kExitLoadFailed;
+    }
+    if (result.fileTypeId == 0) {
+        if (!message.empty())
+            s.err << Latin1ToUtf8(message) << "\n";
+        else
+            s.err << "lumenprobe-cli: no reader accepts " << s.options.file << "\n";
+        return kExitLoadFailed;
+    }
+    if (s.options.row) {
+        if (*s.options.row >= s.doc.BlockCount()) {
+            s.err << "lumenprobe-cli: there is no row " << *s.options.row << "\n";
+            return kExitUsage;
+        }
+        s.rows.push_back(int(*s.options.row));
+    } else if (s.options.block) {
+        const int index = s.doc.IndexOfNumber(*s.options.block);
+        if (index < 0) {
+            s.err << "lumenprobe-cli: there is no block " << *s.options.block << "\n";
+            return kExitUsage;
+        }
+        s.rows.push_back(index);
+    } else {
+        for (int i = 0; i < s.doc.BlockCount(); ++i) s.rows.push_back(i);
+    }
+    return kExitOk;
+}
+
+int Rows(Session& s)
+{
+    std::string line;
+    for (int i : s.rows) {
+        line.clear();
+        for (int c = 0; c < kColumnCount; ++c) {
+            if (c) line += '\t';
+            line += s.doc.GetColumnText(i, Column(c));
+        }
+        s.out << Latin1ToUtf8(line) << '\n';
+    }
+    return kExitOk;
+}
+
+int ListTable(Session& s)
+{
+    const auto& captions = FileListCaptions();
+    std::vector<std::size_t> widths(captions.size());
+    for (std::size_t c = 0; c < captions.size(); ++c) widths[c] = std::string_view(captions[c].caption).size();
+    for (int i : s.rows) {
+        const auto cells = FileListCells(s.doc, i);
+        for (std::size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], cells[c].size());
+    }
+    auto printLine = [&](const std::vector<std::string>& cells) {
+        std::string line;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            line += cells[c];
+            if (c + 1 < cells.size()) line += std::string(widths[c] - cells[c].size() + 2, ' ');
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        s.out << Latin1ToUtf8(line) << '\n';
+    };
+    std::vector<std::string> header;
+    for (const auto& c : captions) header.emplace_back(c.caption);
+    printLine(header);
+    for (int i : s.rows) printLine(FileListCells(s.doc, i));
+    return kExitOk;
+}
+
+int ListJson(Session& s)
+{
+    static const char* const kColumnNames[kColumnCount] = {"kind",    "number", "name", "info", "length",
+                                                           "address", "skip",   "expand", "crc", "pause"};
+    s.out << "[\n";
+    bool first = true;
+    for (int i : s.rows) {
+        s.out << (first ? "" : ",\n") << "  {\"row\": " << i;
+        first = false;
+        for (int c = 0; c < kColumnCount; ++c)
+            s.out << ", \"" << kColumnNames[c] << "\": " << JsonString(s.doc.GetColumnText(i, Column(c)));
+        s.out << ", \"kindName\": " << JsonString(KindName(s.doc.GetKind(i)));
+        s.out << ", \"numberText\": " << JsonString(s.doc.GetNumberText(i));
+        int kind;
+        std::vector<std::string> values;
+        if (s.doc.GetValues(i, kind, values)) {
+            s.out << ", \"values\": [";
+            for (std::size_t v = 0; v < values.size(); ++v) s.out << (v ? ", " : "") << JsonString(values[v]);
+            s.out << "]";
+        } else {
+            s.out << ", \"values\": null";
+        }
+        s.out << "}";
+    }
+    s.out << (first ? "]\n" : "\n]\n");
+    return kExitOk;
+}
+
+int Values(Session& s)
+{
+    for (int i : s.rows) {
+        int kind;
+        std::vector<std::string> values;
+        std::string line = s.doc.GetColumnText(i, Column::Number) + '\t' + KindName(s.doc.GetKind(i));
+        if (s.doc.GetValues(i, kind, values)) {
+            for (const auto& v : values) line += '\t' + v;
+        } else {
+            line += "\t!";
+        }
+        s.out << Latin1ToUtf8(line) << '\n';
+    }
+    return kExitOk;
+}
+
+struct CommandEntry {
+    const char* name;
+    bool loadsFile;
+    std::function<int(Session&)> run;
+};
+
+const std::vector<CommandEntry>& Commands()
+{
+    static const std::vector<CommandEntry> commands = {
+        {"rows", true, Rows},
+        {"list", true, [](Session& s) { return s.options.json ? ListJson(s) : ListTable(s); }},
+        {"values", true, Values},
+    };
+    return commands;
+}
+
+}  // namespace
+
+int RunCommand(const CliOptions& options, std::ostream& out, std::ostream& err)
+{
+    if (options.command == "help") {
+        out << UsageText();
+        return kExitOk;
+    }
+    if (options.command == "version") {
+        out << "lumenprobe-cli " << LUMENPROBE_VERSION << "\n";
+        return kExitOk;
+    }
+    for (const CommandEntry& c : Commands()) {
+        if (options.command != c.name) continue;
+        Session session{options, out, err, {}, {}};
+        if (c.loadsFile)
+            if (int status = Load(session); status != kExitOk) return status;
+        return c.run(session);
+    }
+    err << "lumenprobe-cli: unknown command \"" << options.command << "\"\n\n" << UsageText();
+    return kExitUsage;
+}
+
+}  // namespace lumenprobe::cli

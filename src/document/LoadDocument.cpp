@@ -1,0 +1,64 @@
+#include "document/LoadDocument.h"
+
+#include "document/Crc32.h"
+#include "document/FileTypes.h"
+#include "formats/tape/TapFile.h"
+
+namespace lumenprobe {
+
+namespace {
+
+struct ReaderEntry {
+    int fileTypeId;
+    ReaderFunction read;
+};
+
+// The reader of each file type that has one; types not listed load nothing.
+const ReaderEntry kReaders[] = {
+    {kFileTap, ReadTapFile},
+};
+
+ReaderFunction ReaderOf(int fileTypeId)
+{
+    for (const ReaderEntry& e : kReaders)
+        if (e.fileTypeId == fileTypeId) return e.read;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string WholeFileCrcText(std::uint32_t crc) { return crc == 0 ? std::string() : CrcText(crc); }
+
+int RefineFileType(int fileTypeId, std::span<const std::uint8_t> bytes)
+{
+    if (fileTypeId == kFileTap) {
+        // A Warajevo tape starts with two offsets into the file and -1.
+        ByteReader r(bytes);
+        auto first = r.i32le(), second = r.i32le(), third = r.i32le();
+        const auto size = std::int64_t(bytes.size());
+        if (third && *third == -1 && *first >= 0 && *second >= 0 && *first < size && *second < size) return kFileWarajevo;
+    }
+    if (fileTypeId == kFileDsk && bytes.size() == 819200) return kFileImg;
+    return fileTypeId;
+}
+
+int LoadDocument(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::string_view fileName, std::uint32_t crc,
+                 const Settings& settings, const ProgressSink& progress, bool showMessages, const MessageSink& showMessage)
+{
+    doc.BeginUpdate();
+    int id = RefineFileType(FileTypeOfName(fileName), bytes);
+    // Cartridges are only read at their one true size.
+    if (id == kFileMdr && bytes.size() != 137923) id = kFileUnknown;
+    ReaderFunction read = ReaderOf(id);
+    int result = kFileUnknown;
+    if (read) {
+        ReaderContext context{doc,      ByteReader(bytes), WholeFileCrcText(crc), std::int64_t(bytes.size()),
+                              std::string(fileName), id, settings, progress, showMessages, showMessage};
+        if (read(context) == 0) result = id;
+    }
+    doc.EndUpdate();
+    progress.Position(0);
+    return result;
+}
+
+}  // namespace lumenprobe

@@ -1,0 +1,69 @@
+// The loading dispatch: from a file's type (refined by content or size) to the
+// one reader that fills the document.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "document/ByteReader.h"
+#include "document/Settings.h"
+#include "document/SpectrumFile.h"
+
+namespace lumenprobe {
+
+// Where a reader reports its progress (a progress bar in the window).
+struct ProgressSink {
+    std::function<void(std::int64_t)> setMaximum;
+    std::function<void(std::int64_t)> setPosition;
+    void Maximum(std::int64_t v) const
+    {
+        if (setMaximum) setMaximum(v);
+    }
+    void Position(std::int64_t v) const
+    {
+        if (setPosition) setPosition(v);
+    }
+};
+
+// Shows a reader's message to the user (a message box in the window, standard
+// error in the command-line tool).
+using MessageSink = std::function<void(const std::string&)>;
+
+// Everything a reader is given.
+struct ReaderContext {
+    TSpectrumFile& doc;
+    ByteReader stream;           // the whole file, positioned at its start
+    std::string crcText;         // whole-file CRC-32, or empty
+    std::int64_t fileSize = 0;
+    std::string fileName;        // as given to the load (may hold a folder)
+    int fileTypeId = 0;          // after the content and size rules
+    const Settings& settings;
+    ProgressSink progress;
+    bool showMessages = false;
+    MessageSink showMessage;
+
+    // Shows the message when messages are asked for.
+    void Report(const std::string& message) const
+    {
+        if (showMessages && showMessage) showMessage(message);
+    }
+};
+
+// A reader returns 0 on success, else its own status code.
+using ReaderFunction = int (*)(ReaderContext&);
+
+// The CRC text of the file description rows: 8 hex digits, empty for 0.
+std::string WholeFileCrcText(std::uint32_t crc);
+
+// The type a file of that name and content is read as (Warajevo for TAP files
+// with a Warajevo header, DISCiPLE/+D for 819200-byte DSK files).
+int RefineFileType(int fileTypeId, std::span<const std::uint8_t> bytes);
+
+// Loads the bytes into the document with the reader of the file's type.
+// Returns the file type id, 0 on failure (with the reader's message shown).
+int LoadDocument(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::string_view fileName, std::uint32_t crc,
+                 const Settings& settings, const ProgressSink& progress, bool showMessages, const MessageSink& showMessage);
+
+}  // namespace lumenprobe

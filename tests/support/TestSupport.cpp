@@ -1,0 +1,62 @@
+#include "TestSupport.h"
+
+#include "formats/tape/TapFile.h"
+
+namespace lumenprobe::test {
+
+Bytes operator+(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes Le16(unsigned v) { return {std::uint8_t(v), std::uint8_t(v >> 8)}; }
+Bytes Le24(unsigned v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16)}; }
+Bytes Le32(unsigned v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
+Bytes Text(std::string_view s) { return Bytes(s.begin(), s.end()); }
+Bytes Filler(std::size_t n, std::uint8_t value) { return Bytes(n, value); }
+
+Bytes Header(int type, std::string_view name, unsigned length, unsigned param1, unsigned param2)
+{
+    std::string padded(name);
+    padded.resize(10, ' ');
+    return Bytes{std::uint8_t(type)} + Text(padded) + Le16(length) + Le16(param1) + Le16(param2);
+}
+
+Bytes TapRecordWithChecksum(std::uint8_t flag, const Bytes& body, std::uint8_t checksum)
+{
+    return Le16(unsigned(body.size() + 2)) + Bytes{flag} + body + Bytes{checksum};
+}
+
+Bytes TapRecord(std::uint8_t flag, const Bytes& body)
+{
+    return TapRecordWithChecksum(flag, body, TapeChecksum(flag, body));
+}
+
+void LoadInto(Loaded& loaded, const Bytes& bytes, std::string_view name, const Settings& settings)
+{
+    loaded.message.clear();
+    auto sink = [&loaded](const std::string& m) { loaded.message = m; };
+    loaded.fileTypeId = LoadBytes(loaded.doc, bytes, name, settings, {}, true, sink).fileTypeId;
+}
+
+std::vector<std::string> RowTexts(const TSpectrumFile& doc)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < doc.BlockCount(); ++i) {
+        std::string text = doc.GetRowText(i);
+        for (char& c : text)
+            if (c == '\0') c = '|';
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+std::filesystem::path CorpusDir()
+{
+    std::filesystem::path dir = LUMENPROBE_CORPUS_DIR;
+    std::error_code ec;
+    return std::filesystem::is_directory(dir, ec) ? dir : std::filesystem::path();
+}
+
+}  // namespace lumenprobe::test

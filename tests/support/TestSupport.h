@@ -1,0 +1,44 @@
+// Helpers the tests share: building tape bytes and loading them.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "document/LoadSequence.h"
+
+namespace lumenprobe::test {
+
+using Bytes = lumenprobe::Bytes;
+
+Bytes operator+(Bytes a, const Bytes& b);
+
+// Little-endian words.
+Bytes Le16(unsigned v);
+Bytes Le24(unsigned v);
+Bytes Le32(unsigned v);
+Bytes Text(std::string_view s);
+Bytes Filler(std::size_t n, std::uint8_t value = 0);
+
+// A 17-byte tape header: type, 10-character name, length, param1, param2.
+Bytes Header(int type, std::string_view name, unsigned length, unsigned param1, unsigned param2);
+// A TAP record: length, flag, body and a checksum (correct unless given).
+Bytes TapRecord(std::uint8_t flag, const Bytes& body);
+Bytes TapRecordWithChecksum(std::uint8_t flag, const Bytes& body, std::uint8_t checksum);
+
+// Loads bytes as a file of that name, with default settings unless given.
+struct Loaded {
+    TSpectrumFile doc;
+    int fileTypeId = 0;
+    std::string message;
+};
+void LoadInto(Loaded& loaded, const Bytes& bytes, std::string_view name, const Settings& settings = {});
+
+// Every row as "kind|number|name|info|length|address|skip|expand|crc|pause".
+std::vector<std::string> RowTexts(const TSpectrumFile& doc);
+
+// The shared sample folder, or empty when it is not there.
+std::filesystem::path CorpusDir();
+
+}  // namespace lumenprobe::test
