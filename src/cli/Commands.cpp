@@ -51,8 +51,15 @@ int Load(Session& s)
         return kExitUsage;
     }
     std::string message;
-    auto sink = [&message](const std::string& m) { message = m; };
-    const LoadResult result = LoadFile(s.doc, s.options.file, s.options.settings, {}, true, sink);
+    LoadFeedback feedback;
+    feedback.showMessages = true;
+    feedback.showMessage = [&message](const std::string& m) { message = m; };
+    // No one can answer here: a question is shown as a warning and taken as Yes.
+    feedback.ask = [&s](const std::string& question) {
+        s.err << "lumenprobe-cli: warning: " << Latin1ToUtf8(question) << " (loading anyway)\n";
+        return Answer::Yes;
+    };
+    const LoadResult result = LoadFile(s.doc, s.options.file, s.options.settings, feedback);
     if (!result.opened) {
         s.err << "lumenprobe-cli: cannot read " << s.options.file << "\n";
         return kExitLoadFailed;

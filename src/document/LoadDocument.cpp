@@ -43,7 +43,7 @@ int RefineFileType(int fileTypeId, std::span<const std::uint8_t> bytes)
 }
 
 int LoadDocument(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::string_view fileName, std::uint32_t crc,
-                 const Settings& settings, const ProgressSink& progress, bool showMessages, const MessageSink& showMessage)
+                 const Settings& settings, const LoadFeedback& feedback)
 {
     doc.BeginUpdate();
     int id = RefineFileType(FileTypeOfName(fileName), bytes);
@@ -52,12 +52,12 @@ int LoadDocument(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::s
     ReaderFunction read = ReaderOf(id);
     int result = kFileUnknown;
     if (read) {
-        ReaderContext context{doc,      ByteReader(bytes), WholeFileCrcText(crc), std::int64_t(bytes.size()),
-                              std::string(fileName), id, settings, progress, showMessages, showMessage};
+        ReaderContext context{doc,    ByteReader(bytes), WholeFileCrcText(crc), std::int64_t(bytes.size()),
+                              std::string(fileName), id, settings, feedback, feedback.progress};
         if (read(context) == 0) result = id;
     }
     doc.EndUpdate();
-    progress.Position(0);
+    feedback.progress.Position(0);
     return result;
 }
 

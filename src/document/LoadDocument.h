@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,18 @@ struct ProgressSink {
 // error in the command-line tool).
 using MessageSink = std::function<void(const std::string&)>;
 
+// Asks the user a question with the buttons Yes, No and Cancel.
+enum class Answer { Yes, No, Cancel };
+using QuestionSink = std::function<Answer(const std::string&)>;
+
+// How a load talks to the user.
+struct LoadFeedback {
+    ProgressSink progress;
+    bool showMessages = false;  // readers show their messages (and ask) only when set
+    MessageSink showMessage;
+    QuestionSink ask;
+};
+
 // Everything a reader is given.
 struct ReaderContext {
     TSpectrumFile& doc;
@@ -40,14 +53,21 @@ struct ReaderContext {
     std::string fileName;        // as given to the load (may hold a folder)
     int fileTypeId = 0;          // after the content and size rules
     const Settings& settings;
+    const LoadFeedback& feedback;
     ProgressSink progress;
-    bool showMessages = false;
-    MessageSink showMessage;
 
+    bool showMessages() const { return feedback.showMessages; }
     // Shows the message when messages are asked for.
     void Report(const std::string& message) const
     {
-        if (showMessages && showMessage) showMessage(message);
+        if (feedback.showMessages && feedback.showMessage) feedback.showMessage(message);
+    }
+    // Asks when messages are asked for; nothing otherwise (the reader then
+    // takes its silent path).
+    std::optional<Answer> Ask(const std::string& question) const
+    {
+        if (!feedback.showMessages) return std::nullopt;
+        return feedback.ask ? feedback.ask(question) : Answer::Yes;
     }
 };
 
@@ -64,6 +84,6 @@ int RefineFileType(int fileTypeId, std::span<const std::uint8_t> bytes);
 // Loads the bytes into the document with the reader of the file's type.
 // Returns the file type id, 0 on failure (with the reader's message shown).
 int LoadDocument(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::string_view fileName, std::uint32_t crc,
-                 const Settings& settings, const ProgressSink& progress, bool showMessages, const MessageSink& showMessage);
+                 const Settings& settings, const LoadFeedback& feedback);
 
 }  // namespace lumenprobe

@@ -20,26 +20,24 @@ bool ReadWholeFile(const std::string& path, Bytes& bytes)
 }
 
 LoadResult LoadBytes(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::string_view name,
-                     const Settings& settings, const ProgressSink& progress, bool showMessages,
-                     const MessageSink& showMessage)
+                     const Settings& settings, const LoadFeedback& feedback)
 {
     LoadResult result;
     result.opened = true;
     const std::uint32_t crc = settings.Boolean("CalcCRC32") ? Crc32(bytes) : 0;
     doc.BeginUpdate();
     doc.Clear();
-    result.fileTypeId = LoadDocument(doc, bytes, name, crc, settings, progress, showMessages, showMessage);
+    result.fileTypeId = LoadDocument(doc, bytes, name, crc, settings, feedback);
     if (result.fileTypeId == 0) doc.Clear();
     doc.EndUpdate();
     return result;
 }
 
-LoadResult LoadFile(TSpectrumFile& doc, const std::string& path, const Settings& settings, const ProgressSink& progress,
-                    bool showMessages, const MessageSink& showMessage)
+LoadResult LoadFile(TSpectrumFile& doc, const std::string& path, const Settings& settings, const LoadFeedback& feedback)
 {
     Bytes bytes;
     if (!ReadWholeFile(path, bytes)) return {};
-    return LoadBytes(doc, bytes, path, settings, progress, showMessages, showMessage);
+    return LoadBytes(doc, bytes, path, settings, feedback);
 }
 
 }  // namespace lumenprobe

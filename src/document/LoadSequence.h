@@ -16,12 +16,10 @@ struct LoadResult {
 
 // Loads bytes already in memory (a file or an archive member) under a name.
 LoadResult LoadBytes(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::string_view name,
-                     const Settings& settings, const ProgressSink& progress, bool showMessages,
-                     const MessageSink& showMessage);
+                     const Settings& settings, const LoadFeedback& feedback);
 
 // Reads the file (never changing it or its attributes) and loads it.
-LoadResult LoadFile(TSpectrumFile& doc, const std::string& path, const Settings& settings, const ProgressSink& progress,
-                    bool showMessages, const MessageSink& showMessage);
+LoadResult LoadFile(TSpectrumFile& doc, const std::string& path, const Settings& settings, const LoadFeedback& feedback);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, Bytes& bytes);

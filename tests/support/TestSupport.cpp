@@ -36,8 +36,10 @@ Bytes TapRecord(std::uint8_t flag, const Bytes& body)
 void LoadInto(Loaded& loaded, const Bytes& bytes, std::string_view name, const Settings& settings)
 {
     loaded.message.clear();
-    auto sink = [&loaded](const std::string& m) { loaded.message = m; };
-    loaded.fileTypeId = LoadBytes(loaded.doc, bytes, name, settings, {}, true, sink).fileTypeId;
+    LoadFeedback feedback;
+    feedback.showMessages = true;
+    feedback.showMessage = [&loaded](const std::string& m) { loaded.message = m; };
+    loaded.fileTypeId = LoadBytes(loaded.doc, bytes, name, settings, feedback).fileTypeId;
 }
 
 std::vector<std::string> RowTexts(const TSpectrumFile& doc)
