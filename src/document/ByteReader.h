@@ -17,6 +17,8 @@ class ByteReader {
 public:
     ByteReader() = default;
     explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    // A reader only views its bytes; it must not outlive a temporary buffer.
+    explicit ByteReader(Bytes&&) = delete;
 
     std::size_t size() const { return bytes_.size(); }
     std::size_t position() const { return pos_; }

@@ -207,7 +207,7 @@ std::string BuildDialogFilter(const std::set<int>& typeIds, std::uint16_t reques
             for (const char* e : kTypes[id - 1].extensions) {
                 const std::string pattern = std::string("*.") + e;
                 if (patterns.find(pattern + ";") != std::string::npos) continue;
-                if (patterns.size() + pattern.size() + 1 < kPatternLimit) patterns += pattern + ";";
+                if (patterns.size() + pattern.size() < kPatternLimit) patterns += pattern + ";";
             }
         }
         if (typesInGroup >= 2) {
@@ -228,9 +228,8 @@ std::string BuildDialogFilter(const std::set<int>& typeIds, std::uint16_t reques
             patterns += pattern;
             if (!(requestMask & kRequestAllSupported)) continue;
             if (std::find(supported.begin(), supported.end(), pattern) != supported.end()) continue;
-            const std::size_t joined = supportedLength + (supported.empty() ? 0 : 1);
-            if (joined + pattern.size() < kPatternLimit) {
-                supportedLength = joined + pattern.size();
+            if (supportedLength + pattern.size() < kPatternLimit) {
+                supportedLength += (supported.empty() ? 0 : 1) + pattern.size();
                 supported.push_back(pattern);
             }
         }
