@@ -1,0 +1,33 @@
+// Runs the built lumenprobe-cli as a user would and captures what it prints.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace lumenprobe::test {
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Arguments are passed without a shell in between.
+CliRun RunCli(const std::vector<std::string>& args);
+
+// A private temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path Write(const std::string& name, const Bytes& bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace lumenprobe::test
