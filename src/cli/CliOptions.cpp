@@ -46,16 +46,30 @@ std::string UsageText()
            "  rows FILE           every row: its ten columns as stored, TAB-separated\n"
            "  list FILE [--json]  the file window: the nine columns under their captions\n"
            "  values FILE         per row: number, kind, and the values scanned back\n"
+           "  selected FILE       the row the automatic selection after loading chose:\n"
+           "                      its position and block number, TAB-separated, or \"none\"\n"
+           "  extract FILE --row N -o OUT\n"
+           "                      writes the row's view bytes (its data after Skip and\n"
+           "                      Expand) to OUT; OUT is replaced only when complete\n"
+           "  screen FILE -o OUT  the screen of the row (--row, --block) or of the automatic\n"
+           "                      selection, saved by OUT's extension: .scr, .bmp, .gif,\n"
+           "                      .jpg or .png\n"
            "  version             the program's version\n"
            "\n"
            "Options:\n"
            "  --row N             only the row at position N (0-based)\n"
            "  --block N           only the first row with block number N\n"
+           "  --selected          only the row the automatic selection chose (none: no row)\n"
+           "  -o, --output OUT    the file extract and screen write\n"
+           "  --zoom N            screen: draw each pixel N x N (1 to 8, default 1)\n"
+           "  --grid, --mono      screen: the colour grid; black on white\n"
+           "  --flash             screen: the other flash phase (ink and paper swapped)\n"
            "  --set Name=Value    a setting by its own name (e.g. --set CalcCRC32=0)\n"
            "  --settings FILE     read the settings of a viewer settings file first\n"
            "  --help              this text\n"
            "\n"
-           "Exit status: 0 success, 1 the file could not be loaded, 2 usage error.\n";
+           "Exit status: 0 success, 1 the file could not be loaded or OUT not written,\n"
+           "2 usage error.\n";
 }
 
 bool ReadSettingsFile(const std::string& path, Settings& settings, std::string& error)
@@ -98,6 +112,15 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
             options.command = "help";
         } else if (a == "--json") {
             options.json = true;
+        } else if (a == "--grid" || a == "--mono" || a == "--flash") {
+            (a == "--grid" ? options.grid : a == "--mono" ? options.mono : options.flash) = true;
+        } else if (a == "--zoom") {
+            if (!value(v)) return a + " needs a number";
+            auto n = ParseInteger(v);
+            if (!n || *n < 1 || *n > 8) return a + " needs a number from 1 to 8, not \"" + v + "\"";
+            options.zoom = int(*n);
+        } else if (a == "--selected") {
+            options.selected = true;
         } else if (a == "--row" || a == "--block") {
             if (!value(v)) return a + " needs a number";
             auto n = ParseInteger(v);

@@ -14,9 +14,12 @@ struct CliOptions {
     std::string file;
     std::optional<long long> row;    // --row N: 0-based position
     std::optional<long long> block;  // --block N: first row with that number
+    bool selected = false;           // --selected: the row the automatic selection chose
     bool json = false;
     std::string output;              // -o OUT
     std::string member;              // --member NAME
+    int zoom = 1;                    // --zoom N: screen scale, 1 to 8
+    bool grid = false, mono = false, flash = false;  // screen: --grid, --mono, --flash
     Settings settings;
 };
 

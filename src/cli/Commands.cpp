@@ -1,12 +1,22 @@
 #include "cli/Commands.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <random>
+#include <span>
 #include <string_view>
 
 #include "document/FileList.h"
 #include "document/Latin1.h"
 #include "document/LoadSequence.h"
+#include "document/ViewRouting.h"
+#include "imageio/ScreenSave.h"
+#include "screen/ScreenRenderer.h"
 
 namespace lumenprobe::cli {
 
@@ -18,6 +28,7 @@ struct Session {
     std::ostream& err;
     TSpectrumFile doc;
     std::vector<int> rows;  // the rows a command prints
+    LoadResult load;
 };
 
 std::string JsonString(std::string_view latin1)
@@ -59,7 +70,8 @@ int Load(Session& s)
         s.err << "lumenprobe-cli: warning: " << Latin1ToUtf8(question) << " (loading anyway)\n";
         return Answer::Yes;
     };
-    const LoadResult result = LoadFile(s.doc, s.options.file, s.options.settings, feedback);
+    s.load = LoadFile(s.doc, s.options.file, s.options.settings, feedback);
+    const LoadResult& result = s.load;
     if (!result.opened) {
         s.err << "lumenprobe-cli: cannot read " << s.options.file << "\n";
         return kExitLoadFailed;
@@ -84,6 +96,8 @@ int Load(Session& s)
             return kExitUsage;
         }
         s.rows.push_back(index);
+    } else if (s.options.selected) {
+        if (result.selectedRow >= 0) s.rows.push_back(result.selectedRow);
     } else {
         for (int i = 0; i < s.doc.BlockCount(); ++i) s.rows.push_back(i);
     }
@@ -173,11 +187,121 @@ int Values(Session& s)
     return kExitOk;
 }
 
+int Selected(Session& s)
+{
+    const int row = s.load.selectedRow;
+    if (row < 0)
+        s.out << "none\n";
+    else
+        s.out << row << '\t' << s.doc.GetNumberText(row) << '\n';
+    return kExitOk;
+}
+
+// Writes beside the target and renames, so OUT is either its old self or
+// complete, never half written.
+bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error)
+{
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    std::random_device entropy;
+    std::FILE* file = nullptr;
+    fs::path temporary;
+    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
+        std::string name = ".";
+        name.append(target.filename().string()).append(".").append(std::to_string(entropy() % 1000000000u));
+        temporary = target.parent_path() / name.append(".tmp");
+        file = std::fopen(temporary.string().c_str(), "wbx");  // x: never open an existing file
+        if (!file && errno != EEXIST) break;
+    }
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fflush(file) == 0 && ok;
+    if (!ok) error = std::strerror(errno);
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    std::error_code ec;
+    if (ok) {
+        fs::rename(temporary, target, ec);
+        if (ec) {
+            ok = false;
+            error = ec.message();
+        }
+    }
+    if (!ok) fs::remove(temporary, ec);
+    return ok;
+}
+
+int Extract(Session& s)
+{
+    if (s.rows.empty()) {
+        s.err << "lumenprobe-cli: the automatic selection chose no row\n";
+        return kExitLoadFailed;
+    }
+    const int row = s.rows.front();
+    const Bytes* data = s.doc.GetData(row);
+    const Bytes bytes = BuildViewBytes(data ? std::span<const std::uint8_t>(*data) : std::span<const std::uint8_t>(),
+                                       s.doc.GetLength(row), s.doc.GetSkip(row), s.doc.GetExpand(row));
+    std::string error;
+    if (!WriteFileReplacing(s.options.output, bytes, error)) {
+        s.err << "lumenprobe-cli: cannot write " << s.options.output << ": " << error << "\n";
+        return kExitLoadFailed;
+    }
+    return kExitOk;
+}
+
+// The screen of the row given (--row, --block) or of the automatic selection,
+// drawn as the Screen$ page draws it and saved by OUT's extension.
+int Screen(Session& s)
+{
+    std::optional<ShownBlock> shown;
+    if (s.options.row || s.options.block)
+        shown = ShowRow(s.doc, s.rows.front());
+    else
+        shown = s.load.shown;
+    ScreenBuffer screen;
+    if (!shown || shown->action != RowClickAction::ShowBlock || shown->view.screenMode == 0 ||
+        !LoadScreenBytes(screen, shown->view.bytes, shown->view.palette ? &*shown->view.palette : nullptr)) {
+        if (s.options.row || s.options.block)
+            s.err << "lumenprobe-cli: row " << s.rows.front() << " is not a screen (6912 or 12288 bytes)\n";
+        else
+            s.err << "lumenprobe-cli: the automatic selection chose no screen; give --row N\n";
+        return kExitLoadFailed;
+    }
+    if (ScreenSaveFormatOfName(s.options.output) == ScreenSaveFormat::None) {
+        s.err << "lumenprobe-cli: " << s.options.output << ": the extension names no screen format"
+              << " (.scr, .bmp, .gif, .jpg, .png)\n";
+        return kExitUsage;
+    }
+    const PixelImage bitmap =
+        RenderScreenImage(screen, s.options.zoom, s.options.grid, !s.options.mono, s.options.flash ? 1 : 0);
+    if (SaveScreenAs(s.options.output, screen, bitmap) != ScreenSaveResult::Written) {
+        s.err << kFileWriteError << "\n";
+        return kExitLoadFailed;
+    }
+    return kExitOk;
+}
+
 struct CommandEntry {
     const char* name;
     bool loadsFile;
     std::function<int(Session&)> run;
+    bool needsOneRow = false;  // --row, --block or --selected
+    bool needsOutput = false;  // -o OUT
 };
+
+// The usage errors of a command, found before its file is loaded.
+std::optional<std::string> MissingArgument(const CommandEntry& c, const CliOptions& options)
+{
+    if (c.needsOneRow && !options.row && !options.block && !options.selected)
+        return std::string(c.name) + " needs --row N (or --block N, --selected)";
+    if (c.needsOutput && options.output.empty()) return std::string(c.name) + " needs -o OUT";
+    return std::nullopt;
+}
 
 const std::vector<CommandEntry>& Commands()
 {
@@ -185,6 +309,9 @@ const std::vector<CommandEntry>& Commands()
         {"rows", true, Rows},
         {"list", true, [](Session& s) { return s.options.json ? ListJson(s) : ListTable(s); }},
         {"values", true, Values},
+        {"selected", true, Selected},
+        {"extract", true, Extract, true, true},
+        {"screen", true, Screen, false, true},
     };
     return commands;
 }
@@ -203,7 +330,11 @@ int RunCommand(const CliOptions& options, std::ostream& out, std::ostream& err)
     }
     for (const CommandEntry& c : Commands()) {
         if (options.command != c.name) continue;
-        Session session{options, out, err, {}, {}};
+        if (auto missing = MissingArgument(c, options)) {
+            err << "lumenprobe-cli: " << *missing << "\n";
+            return kExitUsage;
+        }
+        Session session{options, out, err, {}, {}, {}};
         if (c.loadsFile)
             if (int status = Load(session); status != kExitOk) return status;
         return c.run(session);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,13 @@
 #include "document/SpectrumFile.h"
 
 namespace lumenprobe {
+
+// Rows that describe the signal of the data block before them and share its number.
+bool IsAdditionKind(int kind);
+// The 22 header kinds that are followed by a body.
+bool IsHeaderWithBody(int kind);
+// Header kinds with "program" in their name.
+bool IsProgramHeader(int kind);
 
 struct HeaderRef {
     int kind = 0;    // 0: no header
@@ -25,12 +33,38 @@ struct MemoryRun {
 };
 MemoryRun FindMemoryRun(const TSpectrumFile& doc, int index);
 
+// One part of a split body: its size in bytes and its kind.
+struct Piece {
+    std::int64_t size = 0;
+    int kind = 0;
+};
+
+// Inserts the pieces at `position` as rows sharing one number, cutting their
+// bytes from `data` in order. Fails without a change when the sizes do not add
+// up to `length`, when `data` holds fewer than `length` bytes, or when no piece
+// would be inserted. The first row gets `address` (negative: none), the last
+// the pause text. Returns the number of rows inserted (0: nothing changed).
+int InsertPieces(TSpectrumFile& doc, int position, const std::vector<Piece>& pieces, bool allowEmpty,
+                  std::string_view pauseText, std::int64_t address, std::int64_t length,
+                  std::span<const std::uint8_t> data);
+
+// The pieces of a body loaded at `start` along the Spectrum memory map, with
+// the system variables read from the body itself. Bytes that fall into no
+// region (beyond 65535 among them) belong to no piece.
+std::vector<Piece> MemoryPieces(std::span<const std::uint8_t> body, std::int64_t start);
+
 struct ExpandResult {
     bool success = false;
-    int rowCount = 1;  // rows that replaced the block
+    int rowCount = 1;   // rows that replaced the block
+    int firstRow = -1;  // where they start
 };
 ExpandResult ExpandBlock(TSpectrumFile& doc, int index);
-void ExpandAll(TSpectrumFile& doc, bool includeMetaBlocks);
+
+// ExpandBlock on the first row of every block, in one walk. Large lists with
+// many bodies are rebuilt rather than shifted row by row; the method can be
+// forced for tests and benchmarks, with the same result either way.
+enum class ExpandAllMethod { Automatic, InPlace, Rebuild };
+void ExpandAll(TSpectrumFile& doc, bool includeMetaBlocks, ExpandAllMethod method = ExpandAllMethod::Automatic);
 
 struct GroupRange {
     bool found = false;

@@ -2,7 +2,14 @@
 
 #include "document/Crc32.h"
 #include "document/FileTypes.h"
+#include "formats/tape/CswFile.h"
+#include "formats/tape/MdrFile.h"
+#include "formats/tape/MetaFile.h"
+#include "formats/tape/PzxFile.h"
 #include "formats/tape/TapFile.h"
+#include "formats/tape/TzxFile.h"
+#include "formats/tape/WarajevoFile.h"
+#include "screen/ScrFile.h"
 
 namespace lumenprobe {
 
@@ -16,6 +23,14 @@ struct ReaderEntry {
 // The reader of each file type that has one; types not listed load nothing.
 const ReaderEntry kReaders[] = {
     {kFileTap, ReadTapFile},
+    {kFileTzx, ReadTzxFile},
+    {kFilePzx, ReadPzxFile},
+    {kFileWarajevo, ReadWarajevoFile},
+    {kFileMdr, ReadMdrFile},
+    {kFileCsw, ReadCswFile},
+    {kFileMeta, ReadMetaFileReader},
+    {kFileScr, ReadScrFile},
+    {kFileMlt, ReadMltFile},
 };
 
 ReaderFunction ReaderOf(int fileTypeId)

@@ -17,7 +17,7 @@ const std::vector<SettingDef>& SettingsTable()
         {"AutoExpandFiles", T::Boolean, "1"},
         {"AutoExpandValues", T::Text, "49152; 6911; 6913"},
         {"IndentationWidth", T::Integer, "1", 1, 8},
-        {"ScreensZoomValue", T::Integer, "100", 100, 1600},
+        {"ScreensZoomValue", T::Integer, "100", 30, 1600},
         {"ScreensGridEnabled", T::Boolean, "0"},
         {"ScreensColoursEnabled", T::Boolean, "1"},
         {"ScreensBlinkingEnabled", T::Boolean, "1"},

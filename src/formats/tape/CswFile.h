@@ -2,7 +2,9 @@
 // the run-length form (one byte per pulse, or 0 and a 32-bit length).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "document/ByteReader.h"
 #include "document/LoadDocument.h"
@@ -18,6 +20,7 @@ enum CswStatus : int {
     kCswReadFailed = 5,
     kCswUnknownCompression = 6,
     kCswPulseCountMismatch = 7,
+    kCswBadSignature = 9,
 };
 std::string CswStatusMessage(int status);
 
@@ -25,6 +28,10 @@ struct CswPulses {
     Bytes rle;                   // the run-length pulse stream
     std::int64_t pulseCount = 0;
 };
+
+// The most pulse bytes a stated pulse count allows: every pulse may be a long
+// one (0 and a 32-bit length). The inflation cap of Z-RLE data.
+std::size_t CswMaxRleBytes(std::uint64_t statedPulses);
 
 // Reads byteCount bytes of pulse data (compression 1 RLE, 2 Z-RLE). Inflated
 // data never grows beyond maxInflatedBytes, which the caller derives from what

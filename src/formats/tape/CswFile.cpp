@@ -1,0 +1,205 @@
+#include "formats/tape/CswFile.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <memory>
+
+#include "document/FileTypes.h"
+
+namespace lumenprobe {
+
+namespace {
+
+// Codes 8 and 10 to 14 belong to CSW writing; reading never produces them.
+const char* const kCswMessages[] = {
+    "",
+    "",
+    "Bad pulse data!",
+    "Unexpected end of file!",
+    "Uncompressing error!",
+    "File read error!",
+    "Illegal compression type!",
+    "Count of pulses does not match to header info!",
+    "Missing pulses!",
+    "Bad signature!",
+    "File write error!",
+    "Bad sampling rate!",
+    "Bad signal level!",
+    "Missing CSW recording block!",
+    "Missing set signal level datablock!",
+};
+
+constexpr int kCompressionRle = 1;
+constexpr int kCompressionZRle = 2;
+
+// Every version starts with the 22-character signature, the byte 26 and the
+// major and minor version numbers.
+constexpr std::string_view kSignature = "Compressed Square Wave";
+constexpr std::uint8_t kSignatureEnd = 26;
+constexpr std::size_t kHeaderSize = 25;
+// Version 1: rate (2), compression (1), flags (1), reserved (3).
+constexpr std::size_t kVersion1PartSize = 7;
+// Version 2: rate (4), pulse count (4), compression (1), flags (1), extension
+// length (1), encoding application (16).
+constexpr std::size_t kVersion2PartSize = 27;
+constexpr std::size_t kApplicationNameSize = 16;
+
+// A pulse longer than 255 samples is a 0 byte and a 32-bit sample count.
+constexpr std::size_t kLongPulseSize = 5;
+
+// Pulses counted by walking the run-length stream; nothing when a long pulse
+// is cut off.
+std::optional<std::int64_t> CountPulses(std::span<const std::uint8_t> rle)
+{
+    std::int64_t count = 0;
+    for (std::size_t i = 0; i < rle.size(); ++count) {
+        if (rle[i] != 0) {
+            ++i;
+            continue;
+        }
+        if (rle.size() - i < kLongPulseSize) return std::nullopt;
+        i += kLongPulseSize;
+    }
+    return count;
+}
+
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// One-shot zlib inflation into a buffer that starts small and doubles up to the
+// cap, so memory follows what the data really holds, never what a header claims.
+std::optional<Bytes> Inflate(std::span<const std::uint8_t> compressed, std::size_t cap)
+{
+    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(libdeflate_alloc_decompressor());
+    if (!d) return std::nullopt;
+    constexpr std::size_t kFirstGuess = 64 * 1024;
+    std::size_t capacity = std::min(cap, std::max(kFirstGuess, compressed.size() * 4));
+    for (;;) {
+        Bytes out(capacity);
+        std::size_t produced = 0;
+        const auto result =
+            libdeflate_zlib_decompress(d.get(), compressed.data(), compressed.size(), out.data(), out.size(), &produced);
+        if (result == LIBDEFLATE_SUCCESS) {
+            out.resize(produced);
+            return out;
+        }
+        if (result != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= cap) return std::nullopt;
+        capacity = capacity > cap / 2 ? cap : capacity * 2;
+    }
+}
+
+std::string Latin1Text(std::span<const std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string MismatchQuestion(std::int64_t decoded, std::int64_t stated)
+{
+    return "There are " + std::to_string(decoded) + " pulses in the CSW file, but there\n\nshould be " +
+           std::to_string(stated) + " instead. Load anyway?";
+}
+
+const char* SignalLevelText(std::uint8_t flags) { return (flags & 1) ? "high" : "low"; }
+
+int ReadCswBody(ReaderContext& context)
+{
+    TSpectrumFile& doc = context.doc;
+    ByteReader& stream = context.stream;
+
+    auto header = stream.take(kHeaderSize);
+    if (!header) return kCswUnexpectedEnd;
+    auto signature = header->span(kSignature.size());
+    if (!std::equal(signature->begin(), signature->end(), kSignature.begin()) || *header->u8() != kSignatureEnd)
+        return kCswBadSignature;
+    const int major = *header->u8(), minor = *header->u8();
+    doc.AddFileTypeRowsWithVersion(kFileCsw, context.crcText, std::to_string(major) + "." + std::to_string(minor),
+                                   context.fileSize);
+
+    std::int64_t samplingRate = 0;
+    CswPulses pulses;
+    if (major >= 2) {
+        auto part = stream.take(kVersion2PartSize);
+        if (!part) return kCswUnexpectedEnd;
+        samplingRate = *part->u32le();
+        const std::uint32_t statedPulses = *part->u32le();
+        const int compression = *part->u8();
+        const std::uint8_t flags = *part->u8();
+        const std::uint8_t extensionLength = *part->u8();
+        const auto name = *part->span(kApplicationNameSize);
+        if (!stream.skip(extensionLength)) return kCswUnexpectedEnd;
+        if (compression != kCompressionRle && compression != kCompressionZRle) return kCswUnknownCompression;
+
+        const auto nameEnd = std::find(name.begin(), name.end(), 0);
+        doc.AddInfoRow(commondescription, {Latin1Text(std::span(name.begin(), nameEnd))}, false);
+        doc.AddInfoRow(cswsetsignallevel, {SignalLevelText(flags)}, false);
+
+        const int status = DecodeCswPulses(stream, std::int64_t(stream.remaining()), compression,
+                                           CswMaxRleBytes(statedPulses), pulses);
+        if (status != kCswOk) return status;
+        if (pulses.pulseCount != std::int64_t(statedPulses)) {
+            const auto answer = context.Ask(MismatchQuestion(pulses.pulseCount, statedPulses));
+            if (!answer) return kCswPulseCountMismatch;
+            if (*answer != Answer::Yes) return kCswDeclined;
+        }
+    } else {
+        auto part = stream.take(kVersion1PartSize);
+        if (!part) return kCswUnexpectedEnd;
+        samplingRate = *part->u16le();
+        const int compression = *part->u8();
+        const std::uint8_t flags = *part->u8();
+        if (compression != kCompressionRle) return kCswUnknownCompression;
+        doc.AddInfoRow(cswsetsignallevel, {SignalLevelText(flags)}, false);
+        const int status = DecodeCswPulses(stream, std::int64_t(stream.remaining()), kCompressionRle, 0, pulses);
+        if (status != kCswOk) return status;
+    }
+
+    const auto length = std::int64_t(pulses.rle.size());
+    doc.AddBlock(cswrecordingblock, {samplingRate, pulses.pulseCount}, false, -1, length, std::move(pulses.rle));
+    return kCswOk;
+}
+
+}  // namespace
+
+std::string CswStatusMessage(int status)
+{
+    return status > 0 && status < int(std::size(kCswMessages)) ? kCswMessages[status] : "";
+}
+
+std::size_t CswMaxRleBytes(std::uint64_t statedPulses)
+{
+    constexpr auto kMax = std::numeric_limits<std::size_t>::max();
+    return statedPulses > kMax / kLongPulseSize ? kMax : std::size_t(statedPulses) * kLongPulseSize;
+}
+
+int DecodeCswPulses(ByteReader& stream, std::int64_t byteCount, int compression, std::size_t maxInflatedBytes,
+                    CswPulses& pulses)
+{
+    pulses = {};
+    if (byteCount <= 0) return kCswOk;
+    if (compression != kCompressionRle && compression != kCompressionZRle) return kCswUnknownCompression;
+    if (std::uint64_t(byteCount) > stream.remaining()) return kCswUnexpectedEnd;
+    auto raw = stream.span(std::size_t(byteCount));
+    if (!raw) return kCswReadFailed;
+    if (compression == kCompressionZRle) {
+        auto inflated = Inflate(*raw, maxInflatedBytes);
+        if (!inflated) return kCswInflateFailed;
+        pulses.rle = std::move(*inflated);
+    } else {
+        pulses.rle.assign(raw->begin(), raw->end());
+    }
+    auto count = CountPulses(pulses.rle);
+    if (!count) return kCswBrokenPulse;
+    pulses.pulseCount = *count;
+    return kCswOk;
+}
+
+int ReadCswFile(ReaderContext& context)
+{
+    context.progress.Maximum(std::int64_t(context.stream.size()));
+    const int status = ReadCswBody(context);
+    if (status >= kCswBrokenPulse) context.Report(CswStatusMessage(status));
+    return status;
+}
+
+}  // namespace lumenprobe
