@@ -90,7 +90,10 @@ bool ReadSettingsFile(const std::string& path, Settings& settings, std::string& 
         const auto eq = line.find('=');
         if (group != "Settings" || eq == std::string::npos) continue;
         // Values a settings file holds out of bounds keep their defaults.
-        settings.Set(Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)));
+        std::string value = Trim(line.substr(eq + 1));
+        // Values holding ";" or "," are written in double quotes.
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        settings.Set(Trim(line.substr(0, eq)), value);
     }
     return true;
 }

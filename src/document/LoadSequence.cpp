@@ -1,7 +1,14 @@
 #include "document/LoadSequence.h"
 
 #include <algorithm>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <new>
+#include <optional>
 
 #include "document/Crc32.h"
 #include "document/Expansion.h"
@@ -9,16 +16,48 @@
 
 namespace lumenprobe {
 
+namespace {
+
+// A whole file in memory, read without first zero-filling the buffer: for a
+// large tape the filling costs as much as the reading.
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    std::span<const std::uint8_t> span() const { return {data.get(), size}; }
+};
+
+std::optional<FileBytes> ReadFileBytes(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<FileBytes> result;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
+        FileBytes file;
+        file.size = std::size_t(st.st_size);
+        file.data.reset(new (std::nothrow) std::uint8_t[file.size ? file.size : 1]);
+        std::size_t done = 0;
+        while (file.data && done < file.size) {
+            const ssize_t n = ::read(fd, file.data.get() + done, file.size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += std::size_t(n);
+        }
+        // A file that shrank while being read keeps what was there.
+        file.size = done;
+        if (file.data) result = std::move(file);
+    }
+    ::close(fd);
+    return result;
+}
+
+}  // namespace
+
 bool ReadWholeFile(const std::string& path, Bytes& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(std::size_t(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+    auto file = ReadFileBytes(path);
+    if (!file) return false;
+    bytes.assign(file->data.get(), file->data.get() + file->size);
     return true;
 }
 
@@ -72,9 +111,9 @@ LoadResult LoadBytes(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, st
 
 LoadResult LoadFile(TSpectrumFile& doc, const std::string& path, const Settings& settings, const LoadFeedback& feedback)
 {
-    Bytes bytes;
-    if (!ReadWholeFile(path, bytes)) return {};
-    return LoadBytes(doc, bytes, path, settings, feedback);
+    auto file = ReadFileBytes(path);
+    if (!file) return {};
+    return LoadBytes(doc, file->span(), path, settings, feedback);
 }
 
 }  // namespace lumenprobe

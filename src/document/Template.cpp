@@ -1,12 +1,15 @@
 #include "document/Template.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 
 namespace lumenprobe {
 
 namespace {
 
 const std::string kEmptyText;
+constexpr int kMaxWidth = 255;
 
 struct Token {
     bool specifier = false;
@@ -37,7 +40,14 @@ std::vector<Token> Tokenize(std::string_view pattern)
         // width and precision: "%W.Pt"
         std::string_view body = pattern.substr(i + 1, j > i + 1 ? j - i - 2 : 0);
         auto dot = body.find('.');
-        auto number = [](std::string_view s) { return s.empty() ? -1 : std::atoi(std::string(s).c_str()); };
+        // Widths and precisions stay small: no template needs more than a few
+        // characters, and a huge one must not become a huge allocation.
+        auto number = [](std::string_view s) {
+            if (s.empty()) return -1;
+            int v = 0;
+            for (char c : s) v = c >= '0' && c <= '9' ? std::min(kMaxWidth, v * 10 + (c - '0')) : v;
+            return v;
+        };
         t.width = number(body.substr(0, dot));
         if (dot != std::string_view::npos) t.precision = number(body.substr(dot + 1));
         tokens.push_back(t);

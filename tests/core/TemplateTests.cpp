@@ -11,7 +11,7 @@ TEST(Template, FormatsWidthPrecisionAndHex)
     struct Case {
         const char* pattern;
         Args args;
-        const char* expected;
+        std::string expected;
     } cases[] = {
         {"%4.4d", {7}, "0007"},
         {"%4.4d", {12345}, "12345"},
@@ -23,6 +23,7 @@ TEST(Template, FormatsWidthPrecisionAndHex)
         {"A:%s;B:%d", {"x", 3}, "A:x;B:3"},
         {"%s", {std::string("a\0b\nc\rd", 7)}, "a?b?c\rd"},  // cleaned; 13 is kept
         {"%d %s", {}, "0 "},                                  // missing arguments
+        {"%99999999999999999999d", {1}, std::string(254, ' ') + "1"},  // widths are bounded
     };
     for (const auto& c : cases) EXPECT_EQ(FormatTemplate(c.pattern, c.args), c.expected) << c.pattern;
 }

@@ -1,0 +1,557 @@
+#include "ui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "document/FileTypes.h"
+#include "screen/ScreenRenderer.h"
+#include "ui/AboutBox.h"
+#include "ui/FileListModel.h"
+#include "ui/FileWindow.h"
+#include "ui/HelpLayer.h"
+#include "ui/ScreenView.h"
+#include "ui/SettingsStore.h"
+#include "ui/ShellText.h"
+
+namespace lumenprobe::ui {
+
+namespace {
+
+// The open dialog offers every Spectrum file type and the archives.
+constexpr std::uint16_t kOpenDialogMask = kRequestAllSupported | kCategoryArchives | kCategorySpectrum;
+
+// The kinds whose bytes are shown as a screen when they are exactly 6912.
+bool IsDataKind(int kind)
+{
+    return (kind >= standardblock && kind <= fragmentblock) || kind == extendeddatablock ||
+           kind == extendedfragmentblock;
+}
+
+QString FromLatin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+}  // namespace
+
+Tmainform::Tmainform(const QString& commandLineFile, QWidget* parent)
+    : QMainWindow(parent), commandLineFile_(commandLineFile)
+{
+    setObjectName(QStringLiteral("Tmainform"));
+    setAcceptDrops(true);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+    actions_ = new ActionRegistry(this);
+    // Shortcuts keep working while the main menu bar is closed.
+    for (QAction* a : actions_->All()) addAction(a);
+
+    BuildPages();
+    fileWindow_ = new FileWindow(doc_, this);
+    addDockWidget(Qt::RightDockWidgetArea, fileWindow_);
+    fileWindow_->hide();
+    BuildToolBars();
+    BuildMenus();
+    help_ = new HelpLayer(this);
+    about_ = new Taboutform(this);
+    ConnectActions();
+
+    doc_.OnListChanged = [this](int count, bool repaint) {
+        // A load runs inside one update bracket: the list stands still until
+        // it ends and then takes the new count at once.
+        if (repaint) fileWindow_->Model()->SetItemCount(count);
+        fileWindow_->List()->setUpdatesEnabled(repaint);
+    };
+    doc_.OnModified = [this] { fileWindow_->Model()->SetItemCount(doc_.BlockCount()); };
+
+    showMessage = [this](const QString& text) {
+        QMessageBox::warning(this, QString::fromLatin1(kProgramName), text);
+    };
+    askQuestion = [this](const QString& text) {
+        switch (QMessageBox::question(this, QString::fromLatin1(kProgramName), text,
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return Answer::Cancel;
+        }
+    };
+    runFileDialog = [](QFileDialog& dialog) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().front();
+    };
+
+    idleTimer_.setSingleShot(true);
+    idleTimer_.setInterval(0);
+    connect(&idleTimer_, &QTimer::timeout, this, &Tmainform::IdlePass);
+    flashTimer_.setInterval(312);
+    connect(&flashTimer_, &QTimer::timeout, this, &Tmainform::FlashTick);
+    flashTimer_.start();
+
+    clearScreen(screen_, 56);
+    ApplyDefaults();
+    SetFileName({}, false, 0);
+    requestRepaint(4);
+    RefreshActivePage();
+
+    // Designed for 646 x 381 with 13-pixel text; the bars need a little more.
+    resize(1100, 720);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect available = s->availableGeometry();
+        resize(std::min(width(), available.width()), std::min(height(), available.height()));
+        move(available.center() - rect().center());
+    }
+    qApp->installEventFilter(this);
+}
+
+Tmainform::~Tmainform()
+{
+    qApp->removeEventFilter(this);
+    idleTimer_.stop();
+    flashTimer_.stop();
+    Shutdown();
+    doc_.OnListChanged = nullptr;
+    doc_.OnModified = nullptr;
+    // The list model reads the document, which goes before the child widgets.
+    delete fileWindow_;
+    fileWindow_ = nullptr;
+}
+
+// ---------------------------------------------------------------- loading
+
+void Tmainform::SetFileName(const QString& name, bool fromArchive, int fileTypeId)
+{
+    fileName_ = name;
+    fromArchive_ = fromArchive;
+    fileTypeId_ = fileTypeId ? fileTypeId : FileTypeOfName(QFile::encodeName(name).toStdString());
+    setWindowTitle(WindowCaption(name, fontMetrics()));
+}
+
+void Tmainform::AddRecentFile(const QString& name)
+{
+    recentFiles_.removeAll(name);
+    recentFiles_.prepend(name);
+    while (recentFiles_.size() > kMaxRecentFiles) recentFiles_.removeLast();
+}
+
+void Tmainform::OpenFromDialog()
+{
+    const std::string current = QFile::encodeName(lastDialogFile_).toStdString();
+    const FileDialogSetup setup = PrepareFileDialog(current, FileTypeOfName(current), kOpenDialogMask, {});
+    QFileDialog dialog(this, QStringLiteral("Open"));
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    // Qt's own dialog compares the patterns without regard to case, as the
+    // file types are meant; some desktop dialogs would miss "GAME.TAP".
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    const QStringList filters = QtNameFilters(setup.filter);
+    dialog.setNameFilters(filters);
+    if (setup.filterIndex >= 1 && setup.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[setup.filterIndex - 1]);
+    if (!setup.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(setup.defaultExtension));
+    if (!lastDialogFile_.isEmpty()) {
+        dialog.setDirectory(QFileInfo(lastDialogFile_).absolutePath());
+        dialog.selectFile(QFileInfo(lastDialogFile_).fileName());
+    }
+    const QString chosen = runFileDialog(dialog);
+    if (chosen.isEmpty()) return;
+    lastDialogFile_ = chosen;
+    OpenFile(true, chosen, true, true);
+}
+
+void Tmainform::OpenRecentFile(const QString& fileName)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        showMessage(QStringLiteral("The file does not exist!"));
+        return;
+    }
+    OpenFile(true, fileName, true, true);
+}
+
+void Tmainform::HandleDroppedFiles(const QStringList& fileNames)
+{
+    if (fileNames.isEmpty()) return;
+    const QString& first = fileNames.front();
+    if (QFileInfo(first).isFile())
+        OpenFile(true, first, true, true);
+    else
+        showMessage(QStringLiteral("Cannot load dropped file!"));
+}
+
+void Tmainform::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void Tmainform::dropEvent(QDropEvent* event)
+{
+    QStringList names;
+    for (const QUrl& url : event->mimeData()->urls()) names.append(url.isLocalFile() ? url.toLocalFile() : QString());
+    event->acceptProposedAction();
+    HandleDroppedFiles(names);
+}
+
+void Tmainform::OpenFile(bool showFileWindow, const QString& fileName, bool allowArchive, bool showMessages)
+{
+    if (fileName.isEmpty()) return;
+    // Opened for reading only: the file and its attributes stay as they are.
+    QFile probe(fileName);
+    if (!probe.open(QIODevice::ReadOnly)) return;
+    probe.close();
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    // Archive members are chosen in the archive dialog, which is not part of
+    // this window yet; an archive goes to the loader, which has no reader for
+    // it and leaves the list empty.
+    (void)allowArchive;
+    if (LoadStream(showFileWindow, path, showMessages)) {
+        AddRecentFile(path);
+        SetFileName(path, false, 0);
+    } else {
+        // The previous document is gone whether or not the load succeeded.
+        SetFileName({}, false, 0);
+    }
+}
+
+bool Tmainform::LoadStream(bool showFileWindow, const QString& fileName, bool showMessages)
+{
+    if (showFileWindow && fileWindow_->isHidden()) SetFileWindowVisible(true);
+    QProgressBar* bar = fileWindow_->ProgressBar();
+    bar->setValue(0);
+    bar->show();
+
+    LoadFeedback feedback;
+    feedback.showMessages = showMessages;
+    std::int64_t maximum = 0;
+    QElapsedTimer sinceRepaint;
+    sinceRepaint.start();
+    feedback.progress.setMaximum = [&maximum](std::int64_t m) { maximum = m; };
+    feedback.progress.setPosition = [&maximum, &sinceRepaint, bar](std::int64_t position) {
+        const double fraction = maximum > 0 ? std::clamp(double(position) / double(maximum), 0.0, 1.0) : 0.0;
+        const int value = int(std::lround(fraction * bar->maximum()));
+        if (value == bar->value()) return;
+        bar->setValue(value);
+        // The load holds the event loop; the bar is painted at once, but no
+        // more often than the eye can follow.
+        if (sinceRepaint.elapsed() >= 40) {
+            bar->repaint();
+            sinceRepaint.restart();
+        }
+    };
+    feedback.showMessage = [this](const std::string& message) { showMessage(FromLatin1(message)); };
+    feedback.ask = [this](const std::string& question) { return askQuestion(FromLatin1(question)); };
+
+    const LoadResult result = LoadFile(doc_, QFile::encodeName(fileName).toStdString(), settings_, feedback);
+    bar->hide();
+    if (result.fileTypeId == 0) return false;
+    if (result.selectedRow >= 0) fileWindow_->SelectRow(result.selectedRow);
+    if (result.shown) {
+        switch (result.shown->action) {
+        case RowClickAction::ShowBlock: ShowBlock(result.shown->view); break;
+        case RowClickAction::ClearViews: ClearViews(); break;
+        case RowClickAction::Nothing: break;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- routing
+
+int Tmainform::ActivePage() const { return pages_->currentIndex(); }
+
+void Tmainform::RowClicked()
+{
+    const int row = fileWindow_->SelectedRow();
+    if (row < 0) {
+        ClearViews();
+        return;
+    }
+    const ShownBlock shown = ShowRow(doc_, row);
+    switch (shown.action) {
+    case RowClickAction::ShowBlock: ShowBlock(shown.view); break;
+    case RowClickAction::ClearViews: ClearViews(); break;
+    case RowClickAction::Nothing: break;
+    }
+}
+
+void Tmainform::ShowSelectedRow()
+{
+    const int row = fileWindow_->SelectedRow();
+    fileWindow_->SelectRow(row);
+    RowClicked();
+}
+
+void Tmainform::ShowBlock(const BlockView& view)
+{
+    clearScreen(screen_, 56);
+    view_ = view;
+    viewHasBlock_ = true;
+    if (view_.screenMode) LoadScreenBytes(screen_, view_.bytes, view_.palette ? &*view_.palette : nullptr);
+    const bool hex = Flag("SystemVariablesHexadecimal");
+    const QString origin = FromLatin1(OriginEditText(view_.address, hex));
+    originEdit_->setText(origin);
+    addressEdit_->setText(origin);
+    const int page = PageForViewKind(view_.viewKind, !view_.bytes.empty(), ActivePage());
+    if (page != ActivePage()) {
+        // One refresh below, not a second one from the page change.
+        const QSignalBlocker blocker(pages_);
+        pages_->setCurrentIndex(page);
+    }
+    RefreshActivePage();
+}
+
+void Tmainform::ClearViews()
+{
+    view_ = BlockView{};
+    viewHasBlock_ = false;
+    clearScreen(screen_, 56);
+    RefreshActivePage();
+}
+
+void Tmainform::DisablePageActions()
+{
+    zoomBox_->setEnabled(false);
+    for (const ActionDef& def : ActionTable())
+        if (def.pageBound) Action(def.id)->setEnabled(false);
+}
+
+void Tmainform::EnablePageAction(ActionId id, bool on) { Action(id)->setEnabled(on); }
+
+void Tmainform::RefreshActivePage()
+{
+    if (!pages_ || !zoomBox_) return;
+    screenView_->ScrollBar()->hide();
+    DisablePageActions();
+    const int kind = view_.viewKind;
+    switch (ActivePage()) {
+    case kPageScreen: {
+        zoomBox_->setEnabled(!Flag("ScreensStretchedView"));
+        for (ActionId id : {ActionId::ScreensStretch, ActionId::Grid, ActionId::ScreensColours, ActionId::Blinking,
+                            ActionId::FileSaveAsScreen, ActionId::SendScreenToBrackenspinner,
+                            ActionId::SendScreenToFenwright, ActionId::SendScreenToQuillerbright})
+            EnablePageAction(id);
+        // Listings and the UDG sheet are drawn into the screen by the BASIC
+        // builders; until then their screen stays blank.
+        if (kind == screensblock || kind == tzxseparatescreensblock || kind == timexhicolorscreensblock) {
+            EnablePageAction(ActionId::Print);
+        } else if (kind == programblock) {
+            for (ActionId id : {ActionId::Rem, ActionId::Line0, ActionId::Structured, ActionId::Indentation,
+                                ActionId::Token48, ActionId::Token128, ActionId::TokenBeta3, ActionId::TokenBeta4})
+                EnablePageAction(id);
+        } else if (kind == varsblock) {
+            // Print follows the drawn listing's lines.
+        } else if (kind == udgblock) {
+            EnablePageAction(ActionId::Print);
+        } else if (IsDataKind(kind) && view_.bytes.size() == kScreenBytes) {
+            EnablePageAction(ActionId::Print);
+        } else {
+            clearScreen(screen_, 56);
+        }
+        requestRepaint(3);
+        break;
+    }
+    case kPageText: EnablePageAction(ActionId::EditFont); break;
+    case kPageSysVars: EnablePageAction(ActionId::Hex); break;
+    case kPagePicture:
+        EnablePageAction(ActionId::PicViewStretch);
+        EnablePageAction(ActionId::PicViewProportional, Flag("PicViewStetchedView"));
+        break;
+    case kPageBytes: {
+        const auto columns = settings_.Integer("ByteViewColumns");
+        EnablePageAction(ActionId::Hex);
+        EnablePageAction(ActionId::HexEditLessColumns, columns > 4);
+        EnablePageAction(ActionId::HexEditMoreColumns, columns < 16);
+        EnablePageAction(ActionId::CopyHexDebugEdit, !view_.bytes.empty());
+        EnablePageAction(ActionId::Print, !view_.bytes.empty());
+        break;
+    }
+    case kPageDebug: EnablePageAction(ActionId::Hex); break;
+    case kPageBlockInfo: break;
+    default: break;
+    }
+}
+
+void Tmainform::PreviousBlock()
+{
+    const int row = NavigateBlock(doc_, fileWindow_->SelectedRow(), -1, Flag("See6912BlocksAsScreens"));
+    if (row < 0) return;
+    fileWindow_->SelectRow(row);
+    ShowSelectedRow();
+}
+
+void Tmainform::NextBlock()
+{
+    const int row = NavigateBlock(doc_, fileWindow_->SelectedRow(), +1, Flag("See6912BlocksAsScreens"));
+    if (row < 0) return;
+    fileWindow_->SelectRow(row);
+    ShowSelectedRow();
+}
+
+void Tmainform::FileWindowDoubleClicked()
+{
+    const DoubleClickResult result = FileWindowDoubleClick(doc_, fileWindow_->SelectedRow());
+    if (result.action != DoubleClickAction::Nothing && result.select.first >= 0)
+        fileWindow_->SelectRows(result.select.first, result.select.last);
+}
+
+// ---------------------------------------------------------------- drawing
+
+void Tmainform::requestRepaint(int level)
+{
+    repaintLevel_ = std::max(repaintLevel_, level);
+    if (!idleTimer_.isActive()) idleTimer_.start();
+}
+
+void Tmainform::IdlePass()
+{
+    const int level = repaintLevel_;
+    repaintLevel_ = 0;
+    const bool grid = Flag("ScreensGridEnabled"), colours = Flag("ScreensColoursEnabled");
+    switch (level) {
+    case 1: screenView_->Repaint(); break;
+    case 2:
+        // A flash tick costs a repaint only when something blinks.
+        if (ScreenBlinks(screen_, screenView_->Render(screen_, grid, colours, flashPhase_))) screenView_->Repaint();
+        break;
+    case 3:
+        screenView_->Render(screen_, grid, colours, flashPhase_);
+        screenView_->Repaint();
+        break;
+    case 4:
+        screenView_->Layout(int(settings_.Integer("ScreensZoomValue")), Flag("ScreensStretchedView"));
+        screenView_->Render(screen_, grid, colours, flashPhase_);
+        screenView_->Repaint();
+        break;
+    default: break;
+    }
+}
+
+void Tmainform::FlashTick()
+{
+    // The phase only runs while the window is active and blinking is on; it
+    // always returns to 0 so a stopped screen shows its normal colours.
+    if ((isActiveWindow() && Flag("ScreensBlinkingEnabled")) || flashPhase_ == 1) {
+        flashPhase_ ^= 1;
+        requestRepaint(2);
+    }
+}
+
+// ---------------------------------------------------------------- menus
+
+void Tmainform::FillRecentFilesMenu()
+{
+    recentMenu_->clear();
+    const QFontMetrics metrics(recentMenu_->font());
+    for (const QString& file : recentFiles_) {
+        QString caption = ShortenFileName(QDir::toNativeSeparators(file), 240, metrics);
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* entry = recentMenu_->addAction(caption);
+        entry->setToolTip(file);
+        connect(entry, &QAction::triggered, this, [this, file] { OpenRecentFile(file); });
+    }
+    recentMenu_->addSeparator();
+    connect(recentMenu_->addAction(QStringLiteral("&Clear last used files list")), &QAction::triggered, this,
+            [this] { recentFiles_.clear(); });
+}
+
+void Tmainform::FillToolbarsMenu()
+{
+    toolbarsMenu_->clear();
+    // The window's own bars and tool window first, then each page's.
+    QList<QWidget*> bars;
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) bars.append(bar);
+    bars.append(fileWindow_);
+    for (QMainWindow* host : PageHosts())
+        for (QToolBar* bar : host->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) bars.append(bar);
+    for (QWidget* bar : bars) {
+        QAction* entry = toolbarsMenu_->addAction(bar->windowTitle());
+        entry->setCheckable(true);
+        entry->setChecked(!bar->isHidden());
+        const QString caption = bar->windowTitle();
+        connect(entry, &QAction::triggered, this, [this, caption](bool on) {
+            // The first bar or tool window with that caption.
+            for (QToolBar* bar : findChildren<QToolBar*>())
+                if (bar->windowTitle() == caption) {
+                    bar->setVisible(on);
+                    return;
+                }
+            if (fileWindow_->windowTitle() == caption) SetFileWindowVisible(on);
+        });
+    }
+}
+
+void Tmainform::UpdateViewMenu()
+{
+    Action(ActionId::ScreensColours)->setVisible(ActivePage() == kPageScreen);
+    Action(ActionId::TextEditColours)->setVisible(ActivePage() == kPageText);
+}
+
+QMenu* Tmainform::createPopupMenu()
+{
+    if (!mainMenuBar_->isHidden()) return nullptr;
+    auto* menu = new QMenu(this);
+    connect(menu->addAction(QStringLiteral("&Reactivate main menu bar")), &QAction::triggered, mainMenuBar_,
+            &QWidget::show);
+    return menu;
+}
+
+void Tmainform::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::FontChange) SetFileName(fileName_, fromArchive_, fileTypeId_);
+}
+
+bool Tmainform::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if (type != QEvent::KeyRelease && type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+
+    // Releasing F10 alone brings the main menu bar back.
+    if (type == QEvent::KeyRelease) {
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat() &&
+            mainMenuBar_->isHidden())
+            mainMenuBar_->show();
+        return false;
+    }
+    // Alt shortcuts of enabled actions win over the menu titles' mnemonics
+    // ("&Help" and Alt+H hexadecimal).
+    if (!(key->modifiers() & Qt::AltModifier)) return false;
+    const QKeySequence pressed(key->keyCombination());
+    for (QAction* action : actions_->All()) {
+        if (action->shortcut().isEmpty() || action->shortcut() != pressed || !action->isEnabled()) continue;
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        action->trigger();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace lumenprobe::ui

@@ -1,0 +1,213 @@
+// The main window: menus and toolbars built from the action registry, the
+// seven pages, the dockable file window, the settings it keeps between runs,
+// and the entries into loading (dialog, command line, recent files, dropped
+// files). Loading, routing and rendering are the core's; the window calls
+// them and shows what they return.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "document/LoadSequence.h"
+#include "document/Settings.h"
+#include "document/SpectrumFile.h"
+#include "document/ViewRouting.h"
+#include "screen/ScreenBuffer.h"
+#include "ui/Actions.h"
+
+class QComboBox;
+class QFileDialog;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QSettings;
+class QTabWidget;
+class QToolBar;
+
+namespace lumenprobe::ui {
+
+class FileWindow;
+class HelpLayer;
+class ScreenView;
+class Taboutform;
+
+// The icon scaling levels: icon size and font height in pixels.
+struct IconScale {
+    const char* name;
+    int iconPixels;
+    int fontPixels;
+};
+const IconScale& IconScaleOf(const std::string& settingText);
+
+class Tmainform : public QMainWindow {
+    Q_OBJECT
+public:
+    // The file named on the command line is opened at the first activation.
+    explicit Tmainform(const QString& commandLineFile = {}, QWidget* parent = nullptr);
+    ~Tmainform() override;
+
+    // Entries into loading.
+    void OpenFile(bool showFileWindow, const QString& fileName, bool allowArchive, bool showMessages);
+    void OpenFromDialog();
+    void OpenRecentFile(const QString& fileName);
+    void HandleDroppedFiles(const QStringList& fileNames);
+
+    // Routing of the selected row to the views.
+    void RowClicked();
+    void ShowSelectedRow();
+    void ShowBlock(const BlockView& view);
+    void ClearViews();
+    void RefreshActivePage();
+    void PreviousBlock();
+    void NextBlock();
+    void FileWindowDoubleClicked();
+
+    // Pending work of the SCREEN$ view, done when the event queue runs dry.
+    void requestRepaint(int level);
+    int PendingRepaintLevel() const { return repaintLevel_; }
+    // The idle pass: acts on the pending level (tests call it directly).
+    void IdlePass();
+    void FlashTick();
+
+    // Setters of the view options: each keeps the action's checked state and
+    // the setting in step and asks for the work the view needs.
+    void SetGrid(bool on);
+    void SetScreenColours(bool on);
+    void SetBlinking(bool on);
+    void SetScreenStretch(bool on);
+    void SetZoom(int percent);
+    void SetTextColours(bool on);
+    void SetSyntaxHighlight(bool on);
+    void SetBasinListing(bool on);
+    void SetRemLines(bool on);
+    void SetLine0Lines(bool on);
+    void SetStructuredListing(bool on);
+    void SetIndentedListing(bool on);
+    void SetTokenSet(int tokenSet);
+    void SetFontName(const QString& name);
+    void SetFontSize(int size);
+    void SetHexadecimal(bool on);
+    void SetByteViewColumns(int columns);
+    void SetPicStretch(bool on);
+    void SetPicProportional(bool on);
+    void SetIconScaling(const QString& level);
+    void SetFileWindowVisible(bool visible);
+
+    // The window's right-click menu: the way back for a closed main menu bar.
+    QMenu* createPopupMenu() override;
+
+    // Start-up and shut-down halves that touch the settings.
+    void FirstActivation();
+    void Shutdown();
+
+    // What the window holds, for the pages to come and for tests.
+    TSpectrumFile& Document() { return doc_; }
+    const Settings& CurrentSettings() const { return settings_; }
+    ActionRegistry& Actions() { return *actions_; }
+    QAction* Action(ActionId id) const { return (*actions_)[id]; }
+    FileWindow* Files() const { return fileWindow_; }
+    QTabWidget* Pages() const { return pages_; }
+    int ActivePage() const;
+    QComboBox* ZoomBox() const { return zoomBox_; }
+    ScreenView* Screen() const { return screenView_; }
+    HelpLayer* Help() const { return help_; }
+    QToolBar* ToolBar(const QString& objectName) const;
+    QMenu* RecentFilesMenu() const { return recentMenu_; }
+    const QStringList& RecentFiles() const { return recentFiles_; }
+    const QString& FileName() const { return fileName_; }
+    int FileTypeId() const { return fileTypeId_; }
+    const ScreenBuffer& CurrentScreen() const { return screen_; }
+    const BlockView& CurrentView() const { return view_; }
+    int FlashPhase() const { return flashPhase_; }
+    int IconPixels() const { return iconPixels_; }
+    QLineEdit* AddressEdit() const { return addressEdit_; }
+    QLineEdit* OriginEdit() const { return originEdit_; }
+
+    // How messages and questions reach the user; a test replaces them so it
+    // need not wait on a modal box.
+    std::function<void(const QString&)> showMessage;
+    std::function<Answer(const QString&)> askQuestion;
+    // Runs the open dialog; returns the chosen file or an empty text.
+    std::function<QString(QFileDialog&)> runFileDialog;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildPages();
+    void BuildMenus();
+    void BuildToolBars();
+    void ConnectActions();
+    QToolBar* AddBar(QMainWindow* host, const char* caption, const char* objectName, int helpContext = 0);
+    void ApplyDefaults();
+    void ApplySetting(const std::string& name);
+    void StoreSetting(const char* name, const std::string& value);
+    void StoreBool(const char* name, bool on) { StoreSetting(name, on ? "1" : "0"); }
+    bool Flag(const char* name) const { return settings_.Boolean(name); }
+
+    bool LoadStream(bool showFileWindow, const QString& fileName, bool showMessages);
+    void SetFileName(const QString& name, bool fromArchive, int fileTypeId);
+    void AddRecentFile(const QString& name);
+    void FillRecentFilesMenu();
+    void FillToolbarsMenu();
+    void UpdateViewMenu();
+    void RewriteAddressEdits(bool wasHexadecimal);
+    void DisablePageActions();
+    void EnablePageAction(ActionId id, bool on = true);
+    void ReadWindowPlacement(QSettings& store);
+    void WriteWindowPlacement(QSettings& store);
+    QList<QMainWindow*> PageHosts() const;
+
+    TSpectrumFile doc_;
+    Settings settings_;
+    ScreenBuffer screen_;
+    BlockView view_;
+    bool viewHasBlock_ = false;
+
+    ActionRegistry* actions_ = nullptr;
+    FileWindow* fileWindow_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    ScreenView* screenView_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
+    QPlainTextEdit* textView_ = nullptr;
+    QPlainTextEdit* byteView_ = nullptr;
+    QLineEdit* addressEdit_ = nullptr;
+    QLineEdit* originEdit_ = nullptr;
+    QLineEdit* startEdit_ = nullptr;
+    QLineEdit* stopEdit_ = nullptr;
+    QToolBar* mainMenuBar_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QMenu* toolbarsMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QAction* recentMenuAction_ = nullptr;
+    HelpLayer* help_ = nullptr;
+    Taboutform* about_ = nullptr;
+
+    QString commandLineFile_;
+    QString fileName_;
+    int fileTypeId_ = 0;
+    bool fromArchive_ = false;
+    QString lastDialogFile_;
+    QStringList recentFiles_;
+
+    QTimer idleTimer_;
+    QTimer flashTimer_;
+    int repaintLevel_ = 0;
+    int flashPhase_ = 0;
+    int iconPixels_ = 16;
+
+    bool firstActivationPending_ = true;
+    bool settingsRead_ = false;
+    bool shutDown_ = false;
+};
+
+}  // namespace lumenprobe::ui

@@ -1,0 +1,360 @@
+// The main window's settings: applying them in table order at the first
+// activation, writing them at shut-down, and the setters of the view options
+// that keep actions, settings and views in step.
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <QToolBar>
+
+#include "ui/FileWindow.h"
+#include "ui/HelpLayer.h"
+#include "ui/MainWindow.h"
+#include "ui/ScreenView.h"
+#include "ui/SettingsStore.h"
+
+namespace lumenprobe::ui {
+
+namespace {
+
+constexpr IconScale kIconScales[] = {{"Small", 16, 13}, {"Medium", 24, 19}, {"Large", 32, 24}};
+
+QString FromLatin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+}  // namespace
+
+const IconScale& IconScaleOf(const std::string& settingText)
+{
+    for (const IconScale& s : kIconScales)
+        if (settingText == s.name) return s;
+    return kIconScales[0];
+}
+
+void Tmainform::StoreSetting(const char* name, const std::string& value) { settings_.Set(name, value); }
+
+void Tmainform::ApplyDefaults()
+{
+    for (const SettingDef& def : SettingsTable()) ApplySetting(def.name);
+}
+
+void Tmainform::ApplySetting(const std::string& name)
+{
+    using Apply = void (*)(Tmainform&);
+    struct Entry {
+        const char* name;
+        Apply apply;
+    };
+    static const Entry kAppliers[] = {
+        {"ScreensZoomValue", [](Tmainform& w) { w.SetZoom(int(w.settings_.Integer("ScreensZoomValue"))); }},
+        {"ScreensGridEnabled", [](Tmainform& w) { w.SetGrid(w.Flag("ScreensGridEnabled")); }},
+        {"ScreensColoursEnabled", [](Tmainform& w) { w.SetScreenColours(w.Flag("ScreensColoursEnabled")); }},
+        {"ScreensBlinkingEnabled", [](Tmainform& w) { w.SetBlinking(w.Flag("ScreensBlinkingEnabled")); }},
+        {"ScreensStretchedView", [](Tmainform& w) { w.SetScreenStretch(w.Flag("ScreensStretchedView")); }},
+        {"TextEditColoursEnabled", [](Tmainform& w) { w.SetTextColours(w.Flag("TextEditColoursEnabled")); }},
+        {"TextEditSyntaxHighlightEnabled",
+         [](Tmainform& w) { w.SetSyntaxHighlight(w.Flag("TextEditSyntaxHighlightEnabled")); }},
+        {"BasicFontName",
+         [](Tmainform& w) { w.SetFontName(QString::fromStdString(w.settings_.Text("BasicFontName"))); }},
+        {"BasicFontSize", [](Tmainform& w) { w.SetFontSize(int(w.settings_.Integer("BasicFontSize"))); }},
+        {"BasicRemLines", [](Tmainform& w) { w.SetRemLines(w.Flag("BasicRemLines")); }},
+        {"BasicLine0Lines", [](Tmainform& w) { w.SetLine0Lines(w.Flag("BasicLine0Lines")); }},
+        {"BasicStructuredListing", [](Tmainform& w) { w.SetStructuredListing(w.Flag("BasicStructuredListing")); }},
+        {"BasicIndentedListing", [](Tmainform& w) { w.SetIndentedListing(w.Flag("BasicIndentedListing")); }},
+        {"BasicTokenType", [](Tmainform& w) { w.SetTokenSet(int(w.settings_.Integer("BasicTokenType"))); }},
+        {"BASinListing", [](Tmainform& w) { w.SetBasinListing(w.Flag("BASinListing")); }},
+        {"SystemVariablesHexadecimal",
+         [](Tmainform& w) { w.SetHexadecimal(w.Flag("SystemVariablesHexadecimal")); }},
+        {"PicViewStetchedView", [](Tmainform& w) { w.SetPicStretch(w.Flag("PicViewStetchedView")); }},
+        {"PicViewProportionalView", [](Tmainform& w) { w.SetPicProportional(w.Flag("PicViewProportionalView")); }},
+        {"ByteViewColumns",
+         [](Tmainform& w) { w.SetByteViewColumns(int(w.settings_.Integer("ByteViewColumns"))); }},
+        {"IconScaling",
+         [](Tmainform& w) { w.SetIconScaling(QString::fromStdString(w.settings_.Text("IconScaling"))); }},
+    };
+    // Settings without an entry (the load options, the indentation width)
+    // are read where they are used.
+    for (const Entry& e : kAppliers)
+        if (name == e.name) e.apply(*this);
+}
+
+void Tmainform::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (firstActivationPending_) QTimer::singleShot(0, this, &Tmainform::FirstActivation);
+}
+
+void Tmainform::FirstActivation()
+{
+    if (!firstActivationPending_) return;
+    firstActivationPending_ = false;
+
+    std::unique_ptr<QSettings> store = OpenUserSettings();
+    ReadSettings(*store, settings_, [this](const SettingDef& def) { ApplySetting(def.name); });
+    ReadWindowPlacement(*store);
+    recentFiles_ = ReadRecentFiles(*store, int(settings_.Integer("LastUsedFiles")));
+
+    store->beginGroup(QLatin1String(kBarsGroup));
+    restoreState(store->value(QStringLiteral("State")).toByteArray(), kBarsVersion);
+    for (QMainWindow* host : PageHosts())
+        host->restoreState(store->value(host->objectName()).toByteArray(), kBarsVersion);
+    store->endGroup();
+    Action(ActionId::ShowFile)->setChecked(!fileWindow_->isHidden());
+    settingsRead_ = true;
+
+    if (!commandLineFile_.isEmpty()) OpenFile(true, commandLineFile_, false, false);
+}
+
+void Tmainform::ReadWindowPlacement(QSettings& store)
+{
+    const WindowPlacement p = ui::ReadWindowPlacement(store);
+    if (p.fieldsRead == 0) return;
+    if (p.fieldsRead >= 3) {
+        // A placement on a screen that is no longer there is not taken.
+        const QPoint corner(p.left + 40, p.top + 20);
+        bool onScreen = false;
+        for (const QScreen* s : QGuiApplication::screens()) onScreen |= s->availableGeometry().contains(corner);
+        if (onScreen) move(p.left, p.top);
+    }
+    if (p.fieldsRead >= 4) resize(p.width, p.fieldsRead == 5 ? p.height : height());
+    switch (p.state) {
+    case 1: showMinimized(); break;
+    case 2: showMaximized(); break;
+    case 0: showNormal(); break;
+    default: break;  // other states are not applied
+    }
+}
+
+void Tmainform::WriteWindowPlacement(QSettings& store)
+{
+    const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    const QRect rect = state == 0 ? QRect(pos(), size()) : normalGeometry();
+    ui::WriteWindowPlacement(store, state, rect);
+}
+
+void Tmainform::closeEvent(QCloseEvent* event)
+{
+    Shutdown();
+    event->accept();
+}
+
+void Tmainform::Shutdown()
+{
+    if (shutDown_) return;
+    shutDown_ = true;
+    // The file window is stored hidden: a start never opens on an empty list.
+    if (fileWindow_->isVisible()) fileWindow_->hide();
+    setAcceptDrops(false);
+    help_->SetMode(false);
+    // Settings never read (the window was never shown) are not overwritten
+    // with the defaults.
+    if (!settingsRead_) return;
+
+    std::unique_ptr<QSettings> store = OpenUserSettings();
+    WriteProgramPath(*store, QCoreApplication::applicationFilePath());
+    settings_.Set("LastUsedFiles", std::to_string(recentFiles_.size()));
+    WriteSettings(*store, settings_);
+    WriteWindowPlacement(*store);
+    WriteRecentFiles(*store, recentFiles_);
+    store->beginGroup(QLatin1String(kBarsGroup));
+    store->setValue(QStringLiteral("State"), saveState(kBarsVersion));
+    for (QMainWindow* host : PageHosts()) store->setValue(host->objectName(), host->saveState(kBarsVersion));
+    store->endGroup();
+    store->sync();
+}
+
+void Tmainform::SetGrid(bool on)
+{
+    StoreBool("ScreensGridEnabled", on);
+    Action(ActionId::Grid)->setChecked(on);
+    requestRepaint(3);
+}
+
+void Tmainform::SetScreenColours(bool on)
+{
+    StoreBool("ScreensColoursEnabled", on);
+    Action(ActionId::ScreensColours)->setChecked(on);
+    requestRepaint(3);
+}
+
+void Tmainform::SetBlinking(bool on)
+{
+    StoreBool("ScreensBlinkingEnabled", on);
+    Action(ActionId::Blinking)->setChecked(on);
+    requestRepaint(2);
+}
+
+void Tmainform::SetScreenStretch(bool on)
+{
+    StoreBool("ScreensStretchedView", on);
+    Action(ActionId::ScreensStretch)->setChecked(on);
+    if (on) SetZoom(100);
+    zoomBox_->setEnabled(!on && ActivePage() == kPageScreen);
+    requestRepaint(4);
+}
+
+void Tmainform::SetZoom(int percent)
+{
+    if (percent == screenView_->Zoom() && zoomBox_->placeholderText() == QStringLiteral("%1 %").arg(percent)) return;
+    // Zooms outside the table's bounds (an unreadable item, a damaged
+    // setting) are ignored rather than laid out.
+    if (!settings_.Set("ScreensZoomValue", std::to_string(percent))) return;
+    // A zoom that is not one of the items shows as text with no item chosen.
+    zoomBox_->setPlaceholderText(QStringLiteral("%1 %").arg(percent));
+    zoomBox_->setCurrentIndex(zoomBox_->findText(QStringLiteral("%1 %").arg(percent)));
+    screenView_->Layout(percent, Flag("ScreensStretchedView"));
+    if (percent != 100 && Flag("ScreensStretchedView")) SetScreenStretch(false);
+    requestRepaint(4);
+}
+
+void Tmainform::SetTextColours(bool on)
+{
+    StoreBool("TextEditColoursEnabled", on);
+    if (on) StoreBool("TextEditSyntaxHighlightEnabled", false);
+    Action(ActionId::TextEditColours)->setChecked(on);
+    if (on) Action(ActionId::TextEditSyntaxHighlight)->setChecked(false);
+    RefreshActivePage();
+}
+
+void Tmainform::SetSyntaxHighlight(bool on)
+{
+    StoreBool("TextEditSyntaxHighlightEnabled", on);
+    if (on) StoreBool("TextEditColoursEnabled", false);
+    Action(ActionId::TextEditSyntaxHighlight)->setChecked(on);
+    if (on) Action(ActionId::TextEditColours)->setChecked(false);
+    RefreshActivePage();
+}
+
+void Tmainform::SetBasinListing(bool on)
+{
+    StoreBool("BASinListing", on);
+    Action(ActionId::BASinListing)->setChecked(on);
+    RefreshActivePage();
+}
+
+void Tmainform::SetRemLines(bool on)
+{
+    StoreBool("BasicRemLines", on);
+    Action(ActionId::Rem)->setChecked(on);
+    RefreshActivePage();
+}
+
+void Tmainform::SetLine0Lines(bool on)
+{
+    StoreBool("BasicLine0Lines", on);
+    Action(ActionId::Line0)->setChecked(on);
+    RefreshActivePage();
+}
+
+void Tmainform::SetStructuredListing(bool on)
+{
+    StoreBool("BasicStructuredListing", on);
+    Action(ActionId::Structured)->setChecked(on);
+    RefreshActivePage();
+}
+
+void Tmainform::SetIndentedListing(bool on)
+{
+    StoreBool("BasicIndentedListing", on);
+    Action(ActionId::Indentation)->setChecked(on);
+    RefreshActivePage();
+}
+
+void Tmainform::SetTokenSet(int tokenSet)
+{
+    static constexpr ActionId kTokenActions[] = {ActionId::Token48, ActionId::Token128, ActionId::TokenBeta3,
+                                                 ActionId::TokenBeta4};
+    if (tokenSet < 1 || tokenSet > 4) return;
+    StoreSetting("BasicTokenType", std::to_string(tokenSet));
+    Action(kTokenActions[tokenSet - 1])->setChecked(true);
+    RefreshActivePage();
+}
+
+void Tmainform::SetFontName(const QString& name)
+{
+    if (name.isEmpty()) return;
+    StoreSetting("BasicFontName", name.toStdString());
+    QFont font = textView_->font();
+    font.setFamily(name);
+    textView_->setFont(font);
+    RefreshActivePage();
+}
+
+void Tmainform::SetFontSize(int size)
+{
+    if (!settings_.Set("BasicFontSize", std::to_string(size))) return;
+    QFont font = textView_->font();
+    font.setPointSize(size);
+    textView_->setFont(font);
+    RefreshActivePage();
+}
+
+void Tmainform::SetHexadecimal(bool on)
+{
+    const bool was = Flag("SystemVariablesHexadecimal");
+    StoreBool("SystemVariablesHexadecimal", on);
+    Action(ActionId::Hex)->setChecked(on);
+    RewriteAddressEdits(was);
+    RefreshActivePage();
+}
+
+void Tmainform::RewriteAddressEdits(bool wasHexadecimal)
+{
+    const bool hex = Flag("SystemVariablesHexadecimal");
+    for (QLineEdit* edit : {addressEdit_, originEdit_, startEdit_, stopEdit_}) {
+        bool ok = false;
+        const int value = edit->text().trimmed().toInt(&ok, wasHexadecimal ? 16 : 10);
+        if (ok) edit->setText(FromLatin1(OriginEditText(value, hex)));
+    }
+}
+
+void Tmainform::SetByteViewColumns(int columns)
+{
+    // Only 4, 8, 12 and 16 are taken (the table says so).
+    if (!settings_.Set("ByteViewColumns", std::to_string(columns))) return;
+    RefreshActivePage();
+}
+
+void Tmainform::SetPicStretch(bool on)
+{
+    StoreBool("PicViewStetchedView", on);
+    Action(ActionId::PicViewStretch)->setChecked(on);
+    Action(ActionId::PicViewProportional)->setEnabled(on && ActivePage() == kPagePicture);
+}
+
+void Tmainform::SetPicProportional(bool on)
+{
+    StoreBool("PicViewProportionalView", on);
+    Action(ActionId::PicViewProportional)->setChecked(on);
+}
+
+void Tmainform::SetIconScaling(const QString& level)
+{
+    StoreSetting("IconScaling", level.toStdString());
+    const IconScale& scale = IconScaleOf(level.toStdString());
+    iconPixels_ = scale.iconPixels;
+    const QSize iconSize(scale.iconPixels, scale.iconPixels);
+    setIconSize(iconSize);
+    for (QMainWindow* host : PageHosts()) host->setIconSize(iconSize);
+    fileWindow_->SetIconSize(scale.iconPixels);
+    QFont menuFont = mainMenuBar_->font();
+    menuFont.setPixelSize(scale.fontPixels);
+    mainMenuBar_->setFont(menuFont);
+    QFont byteFont = byteView_->font();
+    byteFont.setPixelSize(scale.fontPixels);
+    byteView_->setFont(byteFont);
+}
+
+void Tmainform::SetFileWindowVisible(bool visible)
+{
+    Action(ActionId::ShowFile)->setChecked(visible);
+    fileWindow_->setVisible(visible);
+    if (visible) fileWindow_->raise();
+}
+
+}  // namespace lumenprobe::ui
