@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +21,27 @@ namespace {
 
 // A whole file in memory, read without first zero-filling the buffer: for a
 // large tape the filling costs as much as the reading.
+struct Unmap {
+    std::size_t mapped = 0;
+    void operator()(std::uint8_t* p) const { ::munmap(p, mapped); }
+};
+
 struct FileBytes {
-    std::unique_ptr<std::uint8_t[]> data;
+    std::unique_ptr<std::uint8_t[], Unmap> data;
     std::size_t size = 0;
     std::span<const std::uint8_t> span() const { return {data.get(), size}; }
 };
+
+// Anonymous memory for the file, asked to be backed by huge pages: reading a
+// large tape into small pages spends more time in page faults than in copying.
+std::unique_ptr<std::uint8_t[], Unmap> AllocateFileBuffer(std::size_t size)
+{
+    const std::size_t mapped = std::max<std::size_t>(size, 1);
+    void* p = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return {nullptr, Unmap{}};
+    if (size >= (2u << 20)) ::madvise(p, mapped, MADV_HUGEPAGE);
+    return {static_cast<std::uint8_t*>(p), Unmap{mapped}};
+}
 
 std::optional<FileBytes> ReadFileBytes(const std::string& path)
 {
@@ -35,7 +52,7 @@ std::optional<FileBytes> ReadFileBytes(const std::string& path)
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
         FileBytes file;
         file.size = std::size_t(st.st_size);
-        file.data.reset(new (std::nothrow) std::uint8_t[file.size ? file.size : 1]);
+        file.data = AllocateFileBuffer(file.size);
         std::size_t done = 0;
         while (file.data && done < file.size) {
             const ssize_t n = ::read(fd, file.data.get() + done, file.size - done);
