@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 records=${1:-300000}
-build=$root/build/release
+build=$root/build/bench-release
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMENPROBE_TESTS=OFF -DLUMENPROBE_GUI=OFF >/dev/null
 cmake --build "$build" --target lumenprobe-cli -j "$(nproc)" >/dev/null
 cli=$build/lumenprobe-cli
