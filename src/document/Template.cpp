@@ -11,21 +11,19 @@ namespace {
 const std::string kEmptyText;
 constexpr int kMaxWidth = 255;
 
-struct Token {
-    bool specifier = false;
-    std::string_view text;  // literal text, or the whole specifier ("%4.4d")
-    char type = 0;          // last character of a specifier
-    int width = -1;
-    int precision = -1;
-};
-
 bool IsSpecifierChar(char c) { return c == '.' || (c >= '0' && c <= '9') || c == 'd' || c == 's' || c == 'x'; }
 
-// A specifier is "%" followed by the longest run of ".0123456789dsx"; its type
-// is its last character. Everything between specifiers is a literal.
-std::vector<Token> Tokenize(std::string_view pattern)
+std::string PadLeft(std::string s, int width)
 {
-    std::vector<Token> tokens;
+    if (width > 0 && s.size() < std::size_t(width)) s.insert(0, std::size_t(width) - s.size(), ' ');
+    return s;
+}
+
+}  // namespace
+
+std::vector<TemplateToken> TokenizeTemplate(std::string_view pattern)
+{
+    std::vector<TemplateToken> tokens;
     std::size_t i = 0, literalStart = 0;
     while (i < pattern.size()) {
         if (pattern[i] != '%') {
@@ -35,7 +33,7 @@ std::vector<Token> Tokenize(std::string_view pattern)
         if (i > literalStart) tokens.push_back({false, pattern.substr(literalStart, i - literalStart)});
         std::size_t j = i + 1;
         while (j < pattern.size() && IsSpecifierChar(pattern[j])) ++j;
-        Token t{true, pattern.substr(i, j - i)};
+        TemplateToken t{true, pattern.substr(i, j - i)};
         t.type = j > i + 1 ? pattern[j - 1] : 0;
         // width and precision: "%W.Pt"
         std::string_view body = pattern.substr(i + 1, j > i + 1 ? j - i - 2 : 0);
@@ -56,14 +54,6 @@ std::vector<Token> Tokenize(std::string_view pattern)
     if (literalStart < pattern.size()) tokens.push_back({false, pattern.substr(literalStart)});
     return tokens;
 }
-
-std::string PadLeft(std::string s, int width)
-{
-    if (width > 0 && s.size() < std::size_t(width)) s.insert(0, std::size_t(width) - s.size(), ' ');
-    return s;
-}
-
-}  // namespace
 
 const std::string& Arg::text() const { return isText() ? std::get<std::string>(value_) : kEmptyText; }
 
@@ -102,7 +92,7 @@ std::string FormatTemplate(std::string_view pattern, const Args& args)
     std::string out;
     out.reserve(pattern.size() + 16);
     std::size_t next = 0;
-    for (const Token& t : Tokenize(pattern)) {
+    for (const TemplateToken& t : TokenizeTemplate(pattern)) {
         if (!t.specifier) {
             out += t.text;
             continue;
@@ -131,13 +121,13 @@ std::string FormatTemplate(std::string_view pattern, const Args& args)
 
 std::optional<std::vector<std::string>> ScanTemplate(std::string_view pattern, std::string_view text)
 {
-    const std::vector<Token> tokens = Tokenize(pattern);
+    const std::vector<TemplateToken> tokens = TokenizeTemplate(pattern);
     std::vector<std::string> values;
     auto skipBlanks = [&text] {
         while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     };
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const Token& t = tokens[i];
+        const TemplateToken& t = tokens[i];
         if (!t.specifier) {
             if (!text.starts_with(t.text)) return std::nullopt;
             text.remove_prefix(t.text.size());

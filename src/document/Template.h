@@ -35,6 +35,19 @@ private:
 
 using Args = std::vector<Arg>;
 
+// One piece of a template: a literal text or a specifier ("%4.4d").
+struct TemplateToken {
+    bool specifier = false;
+    std::string_view text;  // the literal, or the whole specifier
+    char type = 0;          // a specifier's last character ('d', 's', 'x', ...)
+    int width = -1;
+    int precision = -1;
+};
+
+// Splits a template into literals and specifiers. A specifier is "%" followed
+// by the longest run of ".0123456789dsx"; its type is its last character.
+std::vector<TemplateToken> TokenizeTemplate(std::string_view pattern);
+
 // Every character below 32 other than 13 becomes "?", so a text can never
 // break the NUL-separated column structure of a row.
 std::string CleanText(std::string_view text);

@@ -1,5 +1,7 @@
 #include "formats/tape/MetaFile.h"
 
+#include "document/Template.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -37,32 +39,6 @@ void PutText(Bytes& out, std::string_view text) { out.insert(out.end(), text.beg
 
 // The template split as the row scanner splits it: a specifier is "%" and the
 // longest run of ".0123456789dsx", typed by its last character.
-struct Piece {
-    bool specifier;
-    char type;
-    std::string_view text;
-};
-
-std::vector<Piece> SplitTemplate(std::string_view pattern)
-{
-    auto specifierChar = [](char c) { return c == '.' || (c >= '0' && c <= '9') || c == 'd' || c == 's' || c == 'x'; };
-    std::vector<Piece> pieces;
-    std::size_t literalStart = 0, i = 0;
-    while (i < pattern.size()) {
-        if (pattern[i] != '%') {
-            ++i;
-            continue;
-        }
-        if (i > literalStart) pieces.push_back({false, 0, pattern.substr(literalStart, i - literalStart)});
-        std::size_t j = i + 1;
-        while (j < pattern.size() && specifierChar(pattern[j])) ++j;
-        pieces.push_back({true, j > i + 1 ? pattern[j - 1] : char(0), pattern.substr(i, j - i)});
-        i = literalStart = j;
-    }
-    if (literalStart < pattern.size()) pieces.push_back({false, 0, pattern.substr(literalStart)});
-    return pieces;
-}
-
 std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
@@ -126,7 +102,7 @@ std::optional<std::string> FormatValues(std::string_view pattern, const std::vec
 {
     std::string out;
     std::size_t next = 0;
-    for (const Piece& p : SplitTemplate(pattern)) {
+    for (const TemplateToken& p : TokenizeTemplate(pattern)) {
         if (!p.specifier || (p.type != 'd' && p.type != 'x' && p.type != 's')) {
             out += p.text;
             continue;
