@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include <set>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,6 +33,7 @@
 #include <cmath>
 
 #include "document/FileTypes.h"
+#include "imageio/ScreenSave.h"
 #include "screen/ScreenRenderer.h"
 #include "ui/AboutBox.h"
 #include "ui/FileListModel.h"
@@ -180,6 +183,33 @@ void Tmainform::OpenFromDialog()
     if (chosen.isEmpty()) return;
     lastDialogFile_ = chosen;
     OpenFile(true, chosen, true, true);
+}
+
+void Tmainform::SaveScreenFromDialog()
+{
+    // The five types a screen can be saved as; the screen file entry first.
+    static const std::set<int> kSaveTypes = {kFileScr, kFileBmp, 34, 35, kFilePng};
+    const std::string current = QFile::encodeName(lastSaveFile_).toStdString();
+    const FileDialogSetup setup = PrepareFileDialog(current, kFileScr, 0, kSaveTypes);
+    QFileDialog dialog(this, QStringLiteral("Save screen as"));
+    dialog.setObjectName(QStringLiteral("SaveScreenDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QStringList filters = QtNameFilters(setup.filter);
+    dialog.setNameFilters(filters);
+    if (setup.filterIndex >= 1 && setup.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[setup.filterIndex - 1]);
+    dialog.setDefaultSuffix(QString::fromStdString(setup.defaultExtension));
+    // The dialog starts where the open dialog was last.
+    const QString start = !lastSaveFile_.isEmpty() ? lastSaveFile_ : lastDialogFile_;
+    if (!start.isEmpty()) dialog.setDirectory(QFileInfo(start).absolutePath());
+    if (!lastSaveFile_.isEmpty()) dialog.selectFile(QFileInfo(lastSaveFile_).fileName());
+    const QString chosen = runFileDialog(dialog);
+    if (chosen.isEmpty()) return;
+    lastSaveFile_ = chosen;
+    const auto result = SaveScreenAs(QFile::encodeName(chosen).toStdString(), screen_, screenView_->Bitmap());
+    if (result == ScreenSaveResult::Failed) showMessage(QString::fromLatin1(kFileWriteError));
 }
 
 void Tmainform::OpenRecentFile(const QString& fileName)

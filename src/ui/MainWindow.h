@@ -52,6 +52,9 @@ public:
 
     // Entries into loading.
     void OpenFile(bool showFileWindow, const QString& fileName, bool allowArchive, bool showMessages);
+    // "Save screen as ...": the screen image or the rendered screen, by the
+    // chosen name's extension.
+    void SaveScreenFromDialog();
     void OpenFromDialog();
     void OpenRecentFile(const QString& fileName);
     void HandleDroppedFiles(const QStringList& fileNames);
@@ -197,6 +200,7 @@ private:
     int fileTypeId_ = 0;
     bool fromArchive_ = false;
     QString lastDialogFile_;
+    QString lastSaveFile_;
     QStringList recentFiles_;
 
     QTimer idleTimer_;

@@ -253,6 +253,7 @@ void Tmainform::ConnectActions()
     auto onTrigger = [this](ActionId id, auto slot) { connect(Action(id), &QAction::triggered, this, slot); };
 
     onTrigger(ActionId::FileOpen, [this] { OpenFromDialog(); });
+    onTrigger(ActionId::FileSaveAsScreen, [this] { SaveScreenFromDialog(); });
     onTrigger(ActionId::ShowFile, [this](bool checked) { SetFileWindowVisible(checked); });
     onTrigger(ActionId::PreviousBlock, [this] { PreviousBlock(); });
     onTrigger(ActionId::NextBlock, [this] { NextBlock(); });

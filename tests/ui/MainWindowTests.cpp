@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -223,6 +224,42 @@ private slots:
         w->Action(ActionId::FileOpen)->trigger();
         QCOMPARE(QFileInfo(secondName).fileName(), QStringLiteral("GAME.TAP"));
         QCOMPARE(w->Document().BlockCount(), 8);
+    }
+
+    void saveScreenWritesByExtension()
+    {
+        auto w = MakeWindow();
+        w->OpenFile(true, Write("save.tap", SampleTape()), true, true);  // the screen is selected
+        QStringList seenFilters;
+        QString selectedFilter, suffix;
+        const QString scr = Write("shot.scr", {});
+        w->runFileDialog = [&](QFileDialog& dialog) {
+            seenFilters = dialog.nameFilters();
+            selectedFilter = dialog.selectedNameFilter();
+            suffix = dialog.defaultSuffix();
+            return scr;
+        };
+        w->Action(ActionId::FileSaveAsScreen)->trigger();
+        QCOMPARE(seenFilters.size(), 6);  // the picture group and the five types
+        QCOMPARE(selectedFilter, QStringLiteral("Screen files (*.scr)"));
+        QCOMPARE(suffix, QStringLiteral("scr"));
+        QCOMPARE(QFileInfo(scr).size(), qint64(6912));
+
+        const QString png = QFileInfo(scr).absolutePath() + QStringLiteral("/shot.Png");
+        w->runFileDialog = [&](QFileDialog&) { return png; };
+        w->Action(ActionId::FileSaveAsScreen)->trigger();
+        QCOMPARE(QImage(png).size(), QSize(256, 192));
+
+        const QString jpeg = QFileInfo(scr).absolutePath() + QStringLiteral("/shot.jpeg");
+        w->runFileDialog = [&](QFileDialog&) { return jpeg; };
+        w->Action(ActionId::FileSaveAsScreen)->trigger();
+        QVERIFY(!QFileInfo::exists(jpeg));  // not one of the five: nothing written
+        QVERIFY(messages_.isEmpty());
+
+        const QString missingFolder = QFileInfo(scr).absolutePath() + QStringLiteral("/no/such/shot.scr");
+        w->runFileDialog = [&](QFileDialog&) { return missingFolder; };
+        w->Action(ActionId::FileSaveAsScreen)->trigger();
+        QCOMPARE(messages_, QStringList{"File write error!"});
     }
 
     void commandLineFileOpensAtFirstActivation()
