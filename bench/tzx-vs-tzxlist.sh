@@ -15,9 +15,11 @@ root="$(dirname "$here")"
 megabytes="${1:-40}"
 runs="${2:-3}"
 
+# The peer comes from Debian's fuse-emulator-utils; install it when missing.
 if ! command -v tzxlist >/dev/null; then
-    echo "tzx-vs-tzxlist: tzxlist not found (apt-get install fuse-emulator-utils)" >&2
-    exit 1
+    sudo=(); [[ "$(id -u)" -ne 0 ]] && sudo=(sudo)
+    "${sudo[@]}" apt-get install -y -qq fuse-emulator-utils >/dev/null ||
+        { "${sudo[@]}" apt-get update -qq && "${sudo[@]}" apt-get install -y -qq fuse-emulator-utils >/dev/null; }
 fi
 
 cli="${LUMENPROBE_CLI:-}"
