@@ -159,26 +159,36 @@ void Tmainform::AddRecentFile(const QString& name)
     while (recentFiles_.size() > kMaxRecentFiles) recentFiles_.removeLast();
 }
 
-void Tmainform::OpenFromDialog()
+namespace {
+
+// Applies a prepared setup to Qt's own file dialog, which compares the
+// patterns without regard to case, as the file types are meant (some desktop
+// dialogs would miss "GAME.TAP"). The dialog starts in the folder of
+// `startFile` and, when `selectName` is set, on its name.
+void SetUpFileDialog(QFileDialog& dialog, const FileDialogSetup& setup, const QString& startFile, bool selectName)
 {
-    const std::string current = QFile::encodeName(lastDialogFile_).toStdString();
-    const FileDialogSetup setup = PrepareFileDialog(current, FileTypeOfName(current), kOpenDialogMask, {});
-    QFileDialog dialog(this, QStringLiteral("Open"));
-    dialog.setObjectName(QStringLiteral("OpenDialog"));
-    // Qt's own dialog compares the patterns without regard to case, as the
-    // file types are meant; some desktop dialogs would miss "GAME.TAP".
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
     const QStringList filters = QtNameFilters(setup.filter);
     dialog.setNameFilters(filters);
     if (setup.filterIndex >= 1 && setup.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[setup.filterIndex - 1]);
     if (!setup.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(setup.defaultExtension));
-    if (!lastDialogFile_.isEmpty()) {
-        dialog.setDirectory(QFileInfo(lastDialogFile_).absolutePath());
-        dialog.selectFile(QFileInfo(lastDialogFile_).fileName());
-    }
+    if (startFile.isEmpty()) return;
+    dialog.setDirectory(QFileInfo(startFile).absolutePath());
+    if (selectName) dialog.selectFile(QFileInfo(startFile).fileName());
+}
+
+}  // namespace
+
+void Tmainform::OpenFromDialog()
+{
+    const std::string current = QFile::encodeName(lastDialogFile_).toStdString();
+    QFileDialog dialog(this, QStringLiteral("Open"));
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    SetUpFileDialog(dialog, PrepareFileDialog(current, FileTypeOfName(current), kOpenDialogMask, {}), lastDialogFile_,
+                    true);
     const QString chosen = runFileDialog(dialog);
     if (chosen.isEmpty()) return;
     lastDialogFile_ = chosen;
@@ -190,21 +200,14 @@ void Tmainform::SaveScreenFromDialog()
     // The five types a screen can be saved as; the screen file entry first.
     static const std::set<int> kSaveTypes = {kFileScr, kFileBmp, 34, 35, kFilePng};
     const std::string current = QFile::encodeName(lastSaveFile_).toStdString();
-    const FileDialogSetup setup = PrepareFileDialog(current, kFileScr, 0, kSaveTypes);
     QFileDialog dialog(this, QStringLiteral("Save screen as"));
     dialog.setObjectName(QStringLiteral("SaveScreenDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QStringList filters = QtNameFilters(setup.filter);
-    dialog.setNameFilters(filters);
-    if (setup.filterIndex >= 1 && setup.filterIndex <= filters.size())
-        dialog.selectNameFilter(filters[setup.filterIndex - 1]);
-    dialog.setDefaultSuffix(QString::fromStdString(setup.defaultExtension));
-    // The dialog starts where the open dialog was last.
-    const QString start = !lastSaveFile_.isEmpty() ? lastSaveFile_ : lastDialogFile_;
-    if (!start.isEmpty()) dialog.setDirectory(QFileInfo(start).absolutePath());
-    if (!lastSaveFile_.isEmpty()) dialog.selectFile(QFileInfo(lastSaveFile_).fileName());
+    // The first save starts where the open dialog was last.
+    const bool saved = !lastSaveFile_.isEmpty();
+    SetUpFileDialog(dialog, PrepareFileDialog(current, kFileScr, 0, kSaveTypes), saved ? lastSaveFile_ : lastDialogFile_,
+                    saved);
     const QString chosen = runFileDialog(dialog);
     if (chosen.isEmpty()) return;
     lastSaveFile_ = chosen;
