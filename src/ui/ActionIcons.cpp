@@ -292,14 +292,10 @@ const IconEntry kIcons[] = {
 
 QImage DrawActionIcon(ActionId id, int pixels)
 {
-    if (pixels % 16 != 0 && pixels > 0)
-        return DrawActionIcon(id, pixels * 2).scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    IconCanvas canvas(image);
-    for (const IconEntry& e : kIcons)
-        if (e.id == id) e.draw(canvas);
-    return image;
+    return IconCanvas::Draw(pixels, [id](IconCanvas& canvas) {
+        for (const IconEntry& e : kIcons)
+            if (e.id == id) e.draw(canvas);
+    });
 }
 
 QIcon ActionIcon(ActionId id)

@@ -596,44 +596,38 @@ void DrawEmpty(IconCanvas& c, QColor colour)
 
 QImage DrawBlockIcon(int kind, int pixels)
 {
-    // Sizes that are not a multiple of 16 would give label pixels of uneven
-    // widths; they are drawn at twice the size and scaled down evenly.
-    if (pixels % 16 != 0 && pixels > 0)
-        return DrawBlockIcon(kind, pixels * 2).scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
     const IconDef& def = Table()[IsBlockKind(kind) ? kind : 0];
     const QColor colour(def.colour);
     const QString label = QString::fromStdString(def.label);
-    IconCanvas c(image);
-    switch (def.shape) {
-    case Shape::Empty: DrawEmpty(c, colour); break;
-    case Shape::Card: DrawCard(c, colour, label); break;
-    case Shape::Data: DrawData(c, colour, label); break;
-    case Shape::Chip: DrawChip(c, colour, label); break;
-    case Shape::Tag: DrawTag(c, colour, label); break;
-    case Shape::Screen: DrawScreen(c, colour, label); break;
-    case Shape::Wave: DrawWave(c, colour, label); break;
-    case Shape::Tone: DrawTone(c, colour); break;
-    case Shape::Pulses: DrawPulses(c, colour); break;
-    case Shape::Document: DrawDocument(c, colour, label); break;
-    case Shape::Listing: DrawListing(c, colour, label); break;
-    case Shape::Table: DrawTable(c, colour, label); break;
-    case Shape::Glyph: DrawGlyph(c, colour); break;
-    case Shape::Grid: DrawGrid(c, colour, label); break;
-    case Shape::Picture: DrawPicture(c, colour); break;
-    case Shape::Palette: DrawPalette(c, colour); break;
-    case Shape::Box: DrawBox(c, colour); break;
-    case Shape::Flag: DrawFlag(c, colour); break;
-    case Shape::Pause: DrawPause(c, colour); break;
-    case Shape::Stop: DrawStop(c, colour, label); break;
-    case Shape::GroupOpen: DrawGroup(c, colour, true); break;
-    case Shape::GroupClose: DrawGroup(c, colour, false); break;
-    case Shape::Bubble: DrawBubble(c, colour); break;
-    case Shape::Cassette: DrawCassette(c, colour, label); break;
-    case Shape::Floppy: DrawFloppy(c, colour, label); break;
-    }
-    return image;
+    return IconCanvas::Draw(pixels, [&](IconCanvas& c) {
+        switch (def.shape) {
+        case Shape::Empty: DrawEmpty(c, colour); break;
+        case Shape::Card: DrawCard(c, colour, label); break;
+        case Shape::Data: DrawData(c, colour, label); break;
+        case Shape::Chip: DrawChip(c, colour, label); break;
+        case Shape::Tag: DrawTag(c, colour, label); break;
+        case Shape::Screen: DrawScreen(c, colour, label); break;
+        case Shape::Wave: DrawWave(c, colour, label); break;
+        case Shape::Tone: DrawTone(c, colour); break;
+        case Shape::Pulses: DrawPulses(c, colour); break;
+        case Shape::Document: DrawDocument(c, colour, label); break;
+        case Shape::Listing: DrawListing(c, colour, label); break;
+        case Shape::Table: DrawTable(c, colour, label); break;
+        case Shape::Glyph: DrawGlyph(c, colour); break;
+        case Shape::Grid: DrawGrid(c, colour, label); break;
+        case Shape::Picture: DrawPicture(c, colour); break;
+        case Shape::Palette: DrawPalette(c, colour); break;
+        case Shape::Box: DrawBox(c, colour); break;
+        case Shape::Flag: DrawFlag(c, colour); break;
+        case Shape::Pause: DrawPause(c, colour); break;
+        case Shape::Stop: DrawStop(c, colour, label); break;
+        case Shape::GroupOpen: DrawGroup(c, colour, true); break;
+        case Shape::GroupClose: DrawGroup(c, colour, false); break;
+        case Shape::Bubble: DrawBubble(c, colour); break;
+        case Shape::Cassette: DrawCassette(c, colour, label); break;
+        case Shape::Floppy: DrawFloppy(c, colour, label); break;
+        }
+    });
 }
 
 const QIcon& BlockIcon(int kind)

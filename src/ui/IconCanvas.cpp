@@ -46,6 +46,19 @@ IconCanvas::IconCanvas(QImage& image) : painter_(&image), scale_(image.width() /
     painter_.setRenderHint(QPainter::Antialiasing, true);
 }
 
+QImage IconCanvas::Draw(int pixels, const std::function<void(IconCanvas&)>& draw)
+{
+    if (pixels % 16 != 0 && pixels > 0)
+        return Draw(pixels * 2, draw).scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        IconCanvas canvas(image);
+        draw(canvas);
+    }
+    return image;
+}
+
 QRect IconCanvas::Snap(double x, double y, double w, double h) const
 {
     const int x0 = int(std::lround(x * scale_)), y0 = int(std::lround(y * scale_));

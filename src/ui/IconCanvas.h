@@ -4,6 +4,8 @@
 // icons stay crisp; lines and curves are antialiased.
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QImage>
 #include <QPainter>
@@ -15,6 +17,11 @@ namespace lumenprobe::ui {
 class IconCanvas {
 public:
     explicit IconCanvas(QImage& image);
+
+    // A transparent square icon of that many pixels, drawn on a 16-unit grid.
+    // Sizes that are not a multiple of 16 would give label pixels of uneven
+    // widths; they are drawn at twice the size and scaled down evenly.
+    static QImage Draw(int pixels, const std::function<void(IconCanvas&)>& draw);
 
     double Scale() const { return scale_; }
     QPainter& Painter() { return painter_; }

@@ -42,15 +42,6 @@ Bytes operator-(Bytes bytes, std::size_t n)
     return bytes;
 }
 
-Bytes ZlibCompress(const Bytes& data)
-{
-    libdeflate_compressor* c = libdeflate_alloc_compressor(9);
-    Bytes out(libdeflate_zlib_compress_bound(c, data.size()));
-    out.resize(libdeflate_zlib_compress(c, data.data(), data.size(), out.data(), out.size()));
-    libdeflate_free_compressor(c);
-    return out;
-}
-
 // n one-sample-run pulses of 1 to 255 samples, and one long pulse of 300.
 Bytes SamplePulses(int n)
 {

@@ -399,15 +399,6 @@ TEST(TzxGroups, LoadKeepsMetaBlocksOnlyWhenImploding)
     }
 }
 
-Bytes ZlibCompress(const Bytes& data)
-{
-    libdeflate_compressor* c = libdeflate_alloc_compressor(9);
-    Bytes out(libdeflate_zlib_compress_bound(c, data.size()));
-    out.resize(libdeflate_zlib_compress(c, data.data(), data.size(), out.data(), out.size()));
-    libdeflate_free_compressor(c);
-    return out;
-}
-
 Bytes CswBlock(int compression, unsigned statedPulses, const Bytes& pulses)
 {
     return Bytes{0x18} + Le32(unsigned(10 + pulses.size())) + Le16(0) + Le24(44100) +

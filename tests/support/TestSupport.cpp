@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <libdeflate.h>
+
 #include "formats/tape/TapFile.h"
 
 namespace lumenprobe::test {
@@ -15,6 +17,15 @@ Bytes Le24(unsigned v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uin
 Bytes Le32(unsigned v) { return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)}; }
 Bytes Text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 Bytes Filler(std::size_t n, std::uint8_t value) { return Bytes(n, value); }
+
+Bytes ZlibCompress(const Bytes& data)
+{
+    libdeflate_compressor* c = libdeflate_alloc_compressor(9);
+    Bytes out(libdeflate_zlib_compress_bound(c, data.size()));
+    out.resize(libdeflate_zlib_compress(c, data.data(), data.size(), out.data(), out.size()));
+    libdeflate_free_compressor(c);
+    return out;
+}
 
 Bytes Header(int type, std::string_view name, unsigned length, unsigned param1, unsigned param2)
 {

@@ -20,6 +20,8 @@ Bytes Le24(unsigned v);
 Bytes Le32(unsigned v);
 Bytes Text(std::string_view s);
 Bytes Filler(std::size_t n, std::uint8_t value = 0);
+// A zlib stream of the data, as CSW and TZX files hold it.
+Bytes ZlibCompress(const Bytes& data);
 
 // A 17-byte tape header: type, 10-character name, length, param1, param2.
 Bytes Header(int type, std::string_view name, unsigned length, unsigned param1, unsigned param2);
