@@ -5,7 +5,7 @@
 #include <string>
 
 #include "document/Expansion.h"
-#include "document/LoadSequence.h"
+#include "load/LoadSequence.h"
 
 using namespace lumenprobe;
 

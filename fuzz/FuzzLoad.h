@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "document/LoadSequence.h"
+#include "load/LoadSequence.h"
 
 namespace lumenprobe::fuzz {
 

@@ -1,5 +1,5 @@
 #include "FuzzLoad.h"
-#include "formats/tape/MetaFile.h"
+#include "document/MetaFile.h"
 
 namespace lumenprobe::fuzz {
 

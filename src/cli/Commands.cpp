@@ -13,7 +13,7 @@
 
 #include "document/FileList.h"
 #include "document/Latin1.h"
-#include "document/LoadSequence.h"
+#include "load/LoadSequence.h"
 #include "document/ViewRouting.h"
 #include "imageio/ScreenSave.h"
 #include "screen/ScreenRenderer.h"

@@ -5,7 +5,7 @@
 #include <bitset>
 #include <set>
 
-#include "formats/tape/MetaFile.h"
+#include "document/MetaFile.h"
 
 namespace lumenprobe {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "document/ByteReader.h"
-#include "document/LoadDocument.h"
+#include "document/ReaderContext.h"
 #include "document/SpectrumFile.h"
 #include "screen/ScreenBuffer.h"
 

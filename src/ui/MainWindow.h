@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "document/LoadSequence.h"
+#include "load/LoadSequence.h"
 #include "document/Settings.h"
 #include "document/SpectrumFile.h"
 #include "document/ViewRouting.h"

@@ -6,7 +6,7 @@
 #include "document/Crc32.h"
 #include "document/Expansion.h"
 #include "document/ViewRouting.h"
-#include "formats/tape/MetaFile.h"
+#include "document/MetaFile.h"
 
 namespace lumenprobe {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "document/FileTypes.h"
-#include "formats/tape/MetaFile.h"
+#include "document/MetaFile.h"
 
 namespace lumenprobe {
 namespace {

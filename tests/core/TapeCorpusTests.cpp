@@ -12,7 +12,7 @@
 
 #include "TapeReaderTestSupport.h"
 #include "document/FileTypes.h"
-#include "document/LoadSequence.h"
+#include "load/LoadSequence.h"
 #include "formats/tape/MdrFile.h"
 #include "formats/tape/TapFile.h"
 

@@ -8,7 +8,7 @@
 
 #include "TestSupport.h"
 #include "document/Crc32.h"
-#include "document/LoadDocument.h"
+#include "load/LoadDocument.h"
 
 namespace lumenprobe::test {
 

@@ -11,7 +11,7 @@
 
 #include "TestSupport.h"
 #include "document/FileTypes.h"
-#include "document/LoadDocument.h"
+#include "load/LoadDocument.h"
 #include "formats/tape/TapFile.h"
 #include "formats/tape/TzxBlocks.h"
 

@@ -10,7 +10,7 @@
 #include "document/Crc32.h"
 #include "document/Expansion.h"
 #include "document/FileTypes.h"
-#include "document/LoadDocument.h"
+#include "load/LoadDocument.h"
 #include "formats/tape/TzxBlocks.h"
 #include "formats/tape/TzxTables.h"
 

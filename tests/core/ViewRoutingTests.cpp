@@ -3,7 +3,7 @@
 #include "TestSupport.h"
 #include "document/FileTypes.h"
 #include "document/ViewRouting.h"
-#include "formats/tape/MetaFile.h"
+#include "document/MetaFile.h"
 
 namespace lumenprobe {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/LoadSequence.h"
+#include "load/LoadSequence.h"
 
 namespace lumenprobe::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "document/ByteReader.h"
-#include "document/LoadDocument.h"
+#include "document/ReaderContext.h"
 
 namespace lumenprobe {
 

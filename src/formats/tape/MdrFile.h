@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "document/LoadDocument.h"
+#include "document/ReaderContext.h"
 
 namespace lumenprobe {
 

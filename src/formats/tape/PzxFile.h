@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "document/LoadDocument.h"
+#include "document/ReaderContext.h"
 
 namespace lumenprobe {
 

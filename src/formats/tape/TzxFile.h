@@ -2,7 +2,7 @@
 // control flow and description, read into rows one block after another.
 #pragma once
 
-#include "document/LoadDocument.h"
+#include "document/ReaderContext.h"
 #include "formats/tape/TzxTables.h"
 
 namespace lumenprobe {

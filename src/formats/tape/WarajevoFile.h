@@ -8,7 +8,7 @@
 #include <span>
 
 #include "document/ByteReader.h"
-#include "document/LoadDocument.h"
+#include "document/ReaderContext.h"
 
 namespace lumenprobe {
 

@@ -1,4 +1,4 @@
-#include "document/LoadSequence.h"
+#include "load/LoadSequence.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -1,12 +1,11 @@
-// The loading dispatch: from a file's type (refined by content or size) to the
-// one reader that fills the document.
+// What a reader is given: the document, the file's bytes and how to talk to
+// the user (progress, messages, questions).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "document/ByteReader.h"
 #include "document/Settings.h"
@@ -73,17 +72,5 @@ struct ReaderContext {
 
 // A reader returns 0 on success, else its own status code.
 using ReaderFunction = int (*)(ReaderContext&);
-
-// The CRC text of the file description rows: 8 hex digits, empty for 0.
-std::string WholeFileCrcText(std::uint32_t crc);
-
-// The type a file of that name and content is read as (Warajevo for TAP files
-// with a Warajevo header, DISCiPLE/+D for 819200-byte DSK files).
-int RefineFileType(int fileTypeId, std::span<const std::uint8_t> bytes);
-
-// Loads the bytes into the document with the reader of the file's type.
-// Returns the file type id, 0 on failure (with the reader's message shown).
-int LoadDocument(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::string_view fileName, std::uint32_t crc,
-                 const Settings& settings, const LoadFeedback& feedback);
 
 }  // namespace lumenprobe

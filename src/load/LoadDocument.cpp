@@ -1,10 +1,10 @@
-#include "document/LoadDocument.h"
+#include "load/LoadDocument.h"
 
 #include "document/Crc32.h"
 #include "document/FileTypes.h"
 #include "formats/tape/CswFile.h"
 #include "formats/tape/MdrFile.h"
-#include "formats/tape/MetaFile.h"
+#include "document/MetaFile.h"
 #include "formats/tape/PzxFile.h"
 #include "formats/tape/TapFile.h"
 #include "formats/tape/TzxFile.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "document/LoadDocument.h"
+#include "load/LoadDocument.h"
 #include "document/ViewRouting.h"
 
 namespace lumenprobe {

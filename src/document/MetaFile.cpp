@@ -1,4 +1,4 @@
-#include "formats/tape/MetaFile.h"
+#include "document/MetaFile.h"
 
 #include "document/Template.h"
 

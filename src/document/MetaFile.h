@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/ByteReader.h"
-#include "document/LoadDocument.h"
+#include "document/ReaderContext.h"
 #include "document/SpectrumFile.h"
 
 namespace lumenprobe {
