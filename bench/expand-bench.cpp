@@ -75,7 +75,7 @@ int main()
             AddTapeBlocks(group, 49);
             group.AddInfoRow(tzxgroupendblock, {}, false);
             ImplodeGroup(group, 0);
-            doc.AddBlock(metablock, {"group"}, false, -1, group.GetLength(0), *group.GetData(0));
+            doc.AddBlock(metablock, {"group"}, false, -1, group.GetLength(0), group.GetBlockData(0));
         }
         Time("ExpandAll, 3,000 meta blocks of 100 rows", doc, true);
         // The file window's double click on a group amid 350,000 rows.

@@ -1,3 +1,4 @@
+#include <algorithm>
 // Builds a block list from the input (headers, bodies, additions, groups and
 // their columns), implodes some groups, and expands everything both in place
 // and by rebuilding: the two must agree. Then routes every row to the views.
@@ -71,9 +72,8 @@ bool Same(const TSpectrumFile& a, const TSpectrumFile& b)
     if (a.BlockCount() != b.BlockCount()) return false;
     for (int i = 0; i < a.BlockCount(); ++i) {
         if (a.GetRowText(i) != b.GetRowText(i)) return false;
-        const Bytes* x = a.GetData(i);
-        const Bytes* y = b.GetData(i);
-        if ((x ? *x : Bytes()) != (y ? *y : Bytes())) return false;
+        const auto x = a.GetData(i), y = b.GetData(i);
+        if (!std::equal(x.begin(), x.end(), y.begin(), y.end())) return false;
     }
     return true;
 }

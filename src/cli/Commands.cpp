@@ -79,6 +79,8 @@ int Load(Session& s)
     if (result.fileTypeId == 0) {
         if (!message.empty())
             s.err << Latin1ToUtf8(message) << "\n";
+        else if (result.readerRan)
+            s.err << "lumenprobe-cli: " << s.options.file << " could not be loaded\n";
         else
             s.err << "lumenprobe-cli: no reader accepts " << s.options.file << "\n";
         return kExitLoadFailed;
@@ -243,9 +245,7 @@ int Extract(Session& s)
         return kExitLoadFailed;
     }
     const int row = s.rows.front();
-    const Bytes* data = s.doc.GetData(row);
-    const Bytes bytes = BuildViewBytes(data ? std::span<const std::uint8_t>(*data) : std::span<const std::uint8_t>(),
-                                       s.doc.GetLength(row), s.doc.GetSkip(row), s.doc.GetExpand(row));
+    const Bytes bytes = BuildViewBytes(s.doc.GetData(row), s.doc.GetLength(row), s.doc.GetSkip(row), s.doc.GetExpand(row));
     std::string error;
     if (!WriteFileReplacing(s.options.output, bytes, error)) {
         s.err << "lumenprobe-cli: cannot write " << s.options.output << ": " << error << "\n";

@@ -100,18 +100,24 @@ std::string RowTextWithNumber(const TSpectrumFile& source, int index, std::int64
 }
 
 // The row's data when its Length says it has some.
-Bytes DataToCopy(const TSpectrumFile& doc, int index)
+BlockData DataToCopy(const TSpectrumFile& doc, int index)
 {
-    const Bytes* data = doc.GetData(index);
-    return data && doc.GetLength(index) > 0 ? *data : Bytes();
+    return doc.GetLength(index) > 0 ? doc.GetBlockData(index) : BlockData();
 }
 
 // The row's bytes, never more than its buffer holds whatever its Length says.
 std::span<const std::uint8_t> RowBytes(const TSpectrumFile& doc, int index, std::int64_t length)
 {
-    const Bytes* data = doc.GetData(index);
-    if (!data || length <= 0) return {};
-    return std::span<const std::uint8_t>(*data).first(std::min<std::size_t>(data->size(), std::size_t(length)));
+    const auto data = doc.GetData(index);
+    if (length <= 0) return {};
+    return data.first(std::min<std::size_t>(data.size(), std::size_t(length)));
+}
+
+// The same bytes as a slice the pieces of a split can share.
+BlockData RowData(const TSpectrumFile& doc, int index, std::int64_t length)
+{
+    if (length <= 0) return {};
+    return doc.GetBlockData(index).First(std::size_t(length));
 }
 
 // Inserts a copy of a source row at index: its kind, texts, data and columns.
@@ -140,7 +146,7 @@ ExpandResult SplitByMemory(TSpectrumFile& doc, int index, std::int64_t start)
     ExpandResult result;
     doc.BeginUpdate();
     const int inserted =
-        InsertPieces(doc, index + 1, pieces, false, doc.GetPauseText(index), start, length, bytes);
+        InsertPieces(doc, index + 1, pieces, false, doc.GetPauseText(index), start, length, RowData(doc, index, length));
     if (inserted > 0) {
         doc.DeleteBlock(index);
         result = Replaced(index, inserted);
@@ -170,7 +176,7 @@ ExpandResult SplitProgram(TSpectrumFile& doc, int index, const HeaderRef& header
     ExpandResult result;
     doc.BeginUpdate();
     const int inserted = InsertPieces(doc, index + 1, pieces, empty, doc.GetPauseText(index),
-                                      doc.GetAddress(index, false), length, RowBytes(doc, index, length));
+                                      doc.GetAddress(index, false), length, RowData(doc, index, length));
     if (inserted > 0) {
         doc.DeleteBlock(index);
         result = Replaced(index, inserted);
@@ -186,6 +192,8 @@ ExpandResult ExpandMetaBlock(TSpectrumFile& doc, int index)
     const auto bytes = RowBytes(doc, index, length);
     if (bytes.empty()) return {};
     TSpectrumFile contents;
+    // The rows inside share the meta block's buffer rather than copy it.
+    contents.SetSource(doc.GetBlockData(index).buffer());
     if (ReadMetaFile(contents, ByteReader(bytes), "", false, std::int64_t(bytes.size())) != kMetaOk) return {};
     doc.BeginUpdate();
     doc.DeleteBlock(index);
@@ -254,7 +262,7 @@ MemoryRun FindMemoryRun(const TSpectrumFile& doc, int index)
 
 int InsertPieces(TSpectrumFile& doc, int position, const std::vector<Piece>& pieces, bool allowEmpty,
                  std::string_view pauseText, std::int64_t address, std::int64_t length,
-                 std::span<const std::uint8_t> data)
+                 const BlockData& data)
 {
     std::int64_t sum = 0;
     int toInsert = 0;
@@ -273,10 +281,10 @@ int InsertPieces(TSpectrumFile& doc, int position, const std::vector<Piece>& pie
     for (const Piece& p : pieces) {
         const auto size = std::size_t(std::max<std::int64_t>(0, p.size));
         if (size == 0 && !allowEmpty) continue;
-        const auto bytes = data.subspan(offset, size);
+        BlockData bytes = data.Sub(offset, size);
         offset += size;
         const int row = position + inserted;
-        doc.InsertBlock(row, p.kind, {}, -1, std::int64_t(size), Bytes(bytes.begin(), bytes.end()));
+        doc.InsertBlock(row, p.kind, {}, -1, std::int64_t(size), std::move(bytes));
         // A piece given a number of its own is pulled back, with all after it,
         // so the pieces end up as one block.
         if (inserted == 0)
@@ -409,13 +417,12 @@ void ExpandAll(TSpectrumFile& doc, bool includeMetaBlocks, ExpandAllMethod metho
     struct Pending {
         std::string text;
         std::int64_t number;
-        Bytes data;
+        BlockData data;
     };
     std::vector<Pending> pending;
     pending.reserve(std::size_t(total));
     for (int j = 0; j < total; ++j) {
-        const Bytes* data = doc.GetData(j);
-        pending.push_back({doc.GetRowText(j), doc.GetNumber(j), data ? *data : Bytes()});
+        pending.push_back({doc.GetRowText(j), doc.GetNumber(j), doc.GetBlockData(j)});
     }
     // Distinct numbers make each deletion from the end touch that row alone.
     for (int j = 0; j < total; ++j) doc.SetNumber(j, j);

@@ -46,7 +46,7 @@ struct Piece {
 // the pause text. Returns the number of rows inserted (0: nothing changed).
 int InsertPieces(TSpectrumFile& doc, int position, const std::vector<Piece>& pieces, bool allowEmpty,
                   std::string_view pauseText, std::int64_t address, std::int64_t length,
-                  std::span<const std::uint8_t> data);
+                  const BlockData& data);
 
 // The pieces of a body loaded at `start` along the Spectrum memory map, with
 // the system variables read from the body itself. Bytes that fall into no

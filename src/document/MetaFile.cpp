@@ -145,9 +145,9 @@ int WriteMetaFile(const TSpectrumFile& doc, Bytes& out, bool allRows, const Prog
         // cannot make the writer read past it.
         std::int64_t dataLength = info.length;
         std::span<const std::uint8_t> data;
-        if (info.data && dataLength > 0) {
-            dataLength = std::min<std::int64_t>(dataLength, std::int64_t(info.data->size()));
-            data = std::span<const std::uint8_t>(*info.data).first(std::size_t(dataLength));
+        if (!info.data.empty() && dataLength > 0) {
+            dataLength = std::min<std::int64_t>(dataLength, std::int64_t(info.data.size()));
+            data = info.data.first(std::size_t(dataLength));
         } else if (dataLength > 0) {
             dataLength = 0;
         }
@@ -204,11 +204,11 @@ int ReadMetaFile(TSpectrumFile& doc, ByteReader stream, std::string_view crcText
         if (valuesLength < 0) return kMetaDataRunsOut;
         auto valuesText = stream.span(std::size_t(valuesLength));
         if (!valuesText) return kMetaDataRunsOut;
-        Bytes data;
+        BlockData data;
         if (dataLength > 0) {
-            auto bytes = stream.bytes(std::size_t(dataLength));
+            auto bytes = stream.span(std::size_t(dataLength));
             if (!bytes) return kMetaDataRunsOut;
-            data = std::move(*bytes);
+            data = doc.Share(*bytes);
         }
         auto extra = stream.span(extraLength);
         if (!extra) return kMetaDataRunsOut;

@@ -28,42 +28,116 @@ TSpectrumFile::~TSpectrumFile() = default;
 
 void TSpectrumFile::SetColumns(Row& row, const std::array<std::string_view, 8>& columns)
 {
-    std::size_t total = 7;
-    for (auto c : columns) total += c.size();
-    row.text.clear();
-    row.text.reserve(total);
-    for (int c = 0; c < 8; ++c) {
-        if (c) row.text += '\0';
-        row.start[std::size_t(c)] = std::uint32_t(row.text.size());
-        row.text += columns[std::size_t(c)];
-    }
+    if (row.text.record) texts_.Release(row.text);
+    row.text = texts_.Store(columns);
 }
 
 std::string_view TSpectrumFile::Text(int index, Column column) const
 {
     if (!Valid(index) || int(column) < kFirstTextColumn) return {};
-    const Row& row = rows_[std::size_t(index)];
-    const int c = int(column) - kFirstTextColumn;
-    const std::size_t begin = row.start[std::size_t(c)];
-    const std::size_t end = c == 7 ? row.text.size() : row.start[std::size_t(c) + 1] - 1;
-    return std::string_view(row.text).substr(begin, end - begin);
+    return RowTextStore::Column(rows_[std::size_t(index)].text, int(column) - kFirstTextColumn);
 }
 
 void TSpectrumFile::SetText(int index, Column column, std::string_view text)
 {
     if (!Valid(index) || int(column) < kFirstTextColumn) return;
-    std::array<std::string, 8> copies;
+    Row& row = rows_[std::size_t(index)];
     std::array<std::string_view, 8> views;
-    for (int c = 0; c < 8; ++c) {
-        copies[std::size_t(c)] = c == int(column) - kFirstTextColumn ? std::string(text)
-                                                                     : std::string(Text(index, Column(c + kFirstTextColumn)));
-        views[std::size_t(c)] = copies[std::size_t(c)];
-    }
-    SetColumns(rows_[std::size_t(index)], views);
+    for (int c = 0; c < 8; ++c)
+        views[std::size_t(c)] = c == int(column) - kFirstTextColumn ? text : RowTextStore::Column(row.text, c);
+    // The old record stays readable until the store is compacted, so the
+    // views above may point into it while the new one is written.
+    SetColumns(row, views);
+    CompactTextsIfWorthIt();
     MarkModified();
 }
 
-TSpectrumFile::Row TSpectrumFile::MakeRow(int kind, const Args& args, std::int64_t pause, std::int64_t length, Bytes data) const
+void TSpectrumFile::CompactTextsIfWorthIt()
+{
+    if (!texts_.WantsCompaction()) return;
+    RowTextStore fresh;
+    for (Row& row : rows_) {
+        std::array<std::string_view, 8> views;
+        for (int c = 0; c < 8; ++c) views[std::size_t(c)] = RowTextStore::Column(row.text, c);
+        row.text = fresh.Store(views);
+    }
+    texts_ = std::move(fresh);
+}
+
+void TSpectrumFile::AttachData(Row& row, BlockData data)
+{
+    row.buffer = row.offset = row.size = 0;
+    if (data.empty()) return;
+    // Offsets are kept in 32 bits; a slice beyond 4 GiB into its buffer
+    // (never seen in a real file) gets a buffer of its own.
+    if (data.offset() > UINT32_MAX || data.size() > UINT32_MAX) {
+        if (data.size() > UINT32_MAX) return;
+        data = BlockData::Copy(data.bytes());
+    }
+    const SharedBuffer* key = data.buffer().get();
+    std::uint32_t slot = 0;
+    if (lastSlot_ && buffers_[lastSlot_].buffer.get() == key) {
+        slot = lastSlot_;
+    } else if (auto it = slotOf_.find(key); it != slotOf_.end()) {
+        slot = it->second;
+    } else {
+        if (!freeSlots_.empty()) {
+            slot = freeSlots_.back();
+            freeSlots_.pop_back();
+        } else {
+            slot = std::uint32_t(buffers_.size());
+            buffers_.emplace_back();
+        }
+        buffers_[slot].buffer = data.buffer();
+        slotOf_.emplace(key, slot);
+    }
+    lastSlot_ = slot;
+    ++buffers_[slot].rows;
+    row.buffer = slot;
+    row.offset = std::uint32_t(data.offset());
+    row.size = std::uint32_t(data.size());
+}
+
+void TSpectrumFile::ReleaseData(Row& row)
+{
+    if (row.buffer == 0) return;
+    BufferSlot& slot = buffers_[row.buffer];
+    if (--slot.rows == 0) {
+        slotOf_.erase(slot.buffer.get());
+        slot.buffer.reset();
+        freeSlots_.push_back(row.buffer);
+        if (lastSlot_ == row.buffer) lastSlot_ = 0;
+    }
+    row.buffer = row.offset = row.size = 0;
+}
+
+void TSpectrumFile::ReleaseRow(Row& row)
+{
+    ReleaseData(row);
+    if (row.text.record) texts_.Release(row.text);
+    row.text = {};
+}
+
+void TSpectrumFile::NoteNumber(std::int64_t number)
+{
+    if (highestValid_ && (rows_.size() == 1 || number > highest_)) highest_ = number;
+}
+
+BlockData TSpectrumFile::Share(std::span<const std::uint8_t> bytes) const
+{
+    if (source_ && source_->Holds(bytes))
+        return BlockData(source_, std::size_t(bytes.data() - source_->bytes().data()), bytes.size());
+    return BlockData::Copy(bytes);
+}
+
+namespace {
+
+// Block numbers are kept in 32 bits; no file has more blocks than that.
+std::int32_t StoredNumber(std::int64_t number) { return std::int32_t(std::clamp<std::int64_t>(number, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
+TSpectrumFile::Row TSpectrumFile::MakeRow(int kind, const Args& args, std::int64_t pause, std::int64_t length, BlockData data)
 {
     Row row;
     row.kind = kind;
@@ -73,22 +147,23 @@ TSpectrumFile::Row TSpectrumFile::MakeRow(int kind, const Args& args, std::int64
     const std::string_view name = all.substr(0, nul);
     const std::string_view info = nul == std::string::npos ? std::string_view() : all.substr(nul + 1);
     const std::string lengthText = NumberText(length);
-    const std::string crcText = !data.empty() && length > 0 ? CrcText(Crc32(data)) : std::string();
+    const std::string crcText = !data.empty() && length > 0 ? CrcText(Crc32(data.bytes())) : std::string();
     const std::string pauseText = NumberText(pause);
     SetColumns(row, {name, info, lengthText, {}, {}, {}, crcText, pauseText});
-    row.data = std::move(data);
+    AttachData(row, std::move(data));
     return row;
 }
 
-std::int64_t TSpectrumFile::AddBlock(int kind, const Args& args, bool sameNumber, std::int64_t pause, std::int64_t length, Bytes data)
+std::int64_t TSpectrumFile::AddBlock(int kind, const Args& args, bool sameNumber, std::int64_t pause, std::int64_t length,
+                                     BlockData data)
 {
     const std::int64_t number = HighestNumber() + (sameNumber ? 0 : 1);
     Row row = MakeRow(kind, args, pause, length, std::move(data));
-    row.number = number;
-    rows_.push_back(std::move(row));
-    if (rows_.size() == 1 || number > highest_) highest_ = number;
+    row.number = StoredNumber(number);
+    rows_.push_back(row);
+    NoteNumber(row.number);
     MarkModified();
-    return number;
+    return row.number;
 }
 
 std::int64_t TSpectrumFile::AddInfoRow(int kind, const Args& args, bool sameNumber)
@@ -98,11 +173,13 @@ std::int64_t TSpectrumFile::AddInfoRow(int kind, const Args& args, bool sameNumb
 
 void TSpectrumFile::ShiftNumbersFrom(int index, std::int64_t delta)
 {
-    for (std::size_t i = std::size_t(index); i < rows_.size(); ++i) rows_[i].number += delta;
+    for (std::size_t i = std::size_t(index); i < rows_.size(); ++i)
+        rows_[i].number = StoredNumber(rows_[i].number + delta);
     highestValid_ = false;
 }
 
-std::int64_t TSpectrumFile::InsertBlock(int index, int kind, const Args& args, std::int64_t pause, std::int64_t length, Bytes data)
+std::int64_t TSpectrumFile::InsertBlock(int index, int kind, const Args& args, std::int64_t pause, std::int64_t length,
+                                        BlockData data)
 {
     if (!Valid(index)) return AddBlock(kind, args, false, pause, length, std::move(data));
     const std::int64_t number = rows_[std::size_t(index)].number;
@@ -111,14 +188,14 @@ std::int64_t TSpectrumFile::InsertBlock(int index, int kind, const Args& args, s
     // block; anywhere else it becomes a block of its own and later blocks move up.
     if (!(run.moreThanOne && run.first != index)) ShiftNumbersFrom(index, 1);
     Row row = MakeRow(kind, args, pause, length, std::move(data));
-    row.number = number;
-    rows_.insert(rows_.begin() + index, std::move(row));
+    row.number = StoredNumber(number);
+    rows_.insert(rows_.begin() + index, row);
     highestValid_ = false;
     MarkModified();
     return number;
 }
 
-void TSpectrumFile::AddRowText(std::string_view rowText, Bytes data)
+void TSpectrumFile::AddRowText(std::string_view rowText, BlockData data)
 {
     std::array<std::string, kColumnCount> columns;
     for (int c = 0; c < kColumnCount; ++c) {
@@ -132,11 +209,11 @@ void TSpectrumFile::AddRowText(std::string_view rowText, Bytes data)
     }
     Row row;
     row.kind = int(std::clamp<std::int64_t>(ParseInteger(columns[0]).value_or(0), INT32_MIN, INT32_MAX));
-    row.number = ParseInteger(columns[1]).value_or(-1);
+    row.number = StoredNumber(ParseInteger(columns[1]).value_or(-1));
     SetColumns(row, {columns[2], columns[3], columns[4], columns[5], columns[6], columns[7], columns[8], columns[9]});
-    row.data = std::move(data);
-    rows_.push_back(std::move(row));
-    highestValid_ = false;
+    AttachData(row, std::move(data));
+    rows_.push_back(row);
+    NoteNumber(row.number);
     MarkModified();
 }
 
@@ -145,6 +222,7 @@ void TSpectrumFile::DeleteBlock(int index)
     if (!Valid(index)) return;
     BeginUpdate();
     if (!NumberRange(index).moreThanOne) ShiftNumbersFrom(index, -1);
+    ReleaseRow(rows_[std::size_t(index)]);
     rows_.erase(rows_.begin() + index);
     highestValid_ = false;
     MarkModified();
@@ -155,6 +233,12 @@ void TSpectrumFile::Clear()
 {
     rows_.clear();
     rows_.shrink_to_fit();
+    texts_.Clear();
+    buffers_.assign(1, BufferSlot{});
+    freeSlots_.clear();
+    slotOf_.clear();
+    lastSlot_ = 0;
+    source_.reset();
     diskImage_.reset();
     highest_ = 0;
     highestValid_ = true;
@@ -195,7 +279,7 @@ std::int64_t TSpectrumFile::GetNumber(int index) const { return Valid(index) ? r
 void TSpectrumFile::SetNumber(int index, std::int64_t number)
 {
     if (!Valid(index)) return;
-    rows_[std::size_t(index)].number = number;
+    rows_[std::size_t(index)].number = StoredNumber(number);
     highestValid_ = false;
     MarkModified();
 }
@@ -239,16 +323,32 @@ void TSpectrumFile::SetExpand(int index, std::int64_t size) { SetText(index, Col
 
 void TSpectrumFile::SetPauseText(int index, std::string_view text) { SetText(index, Column::Pause, CleanText(text)); }
 
-const Bytes* TSpectrumFile::GetData(int index) const
+std::span<const std::uint8_t> TSpectrumFile::GetData(int index) const
 {
-    if (!Valid(index) || rows_[std::size_t(index)].data.empty()) return nullptr;
-    return &rows_[std::size_t(index)].data;
+    if (!Valid(index)) return {};
+    const Row& row = rows_[std::size_t(index)];
+    if (row.buffer == 0) return {};
+    return buffers_[row.buffer].buffer->bytes().subspan(row.offset, row.size);
 }
 
-void TSpectrumFile::SetData(int index, Bytes data)
+BlockData TSpectrumFile::GetBlockData(int index) const
+{
+    if (!Valid(index) || rows_[std::size_t(index)].buffer == 0) return {};
+    const Row& row = rows_[std::size_t(index)];
+    return BlockData(buffers_[row.buffer].buffer, row.offset, row.size);
+}
+
+void TSpectrumFile::SetData(int index, BlockData data)
 {
     if (!Valid(index)) return;
-    rows_[std::size_t(index)].data = std::move(data);
+    Row& row = rows_[std::size_t(index)];
+    // Attach first: the new slice may share the old one's buffer.
+    Row attached;
+    AttachData(attached, std::move(data));
+    ReleaseData(row);
+    row.buffer = attached.buffer;
+    row.offset = attached.offset;
+    row.size = attached.size;
     MarkModified();
 }
 
@@ -264,7 +364,7 @@ std::string TSpectrumFile::GetRowText(int index) const
 {
     if (!Valid(index)) return {};
     const Row& row = rows_[std::size_t(index)];
-    return std::to_string(row.kind) + '\0' + NumberText(row.number) + '\0' + row.text;
+    return std::to_string(row.kind) + '\0' + NumberText(row.number) + '\0' + std::string(RowTextStore::Joined(row.text));
 }
 
 bool TSpectrumFile::GetValues(int index, int& kind, std::vector<std::string>& values) const
@@ -304,9 +404,9 @@ bool TSpectrumFile::GetBlockInfo(int index, std::int64_t defaultLength, BlockInf
 
 bool TSpectrumFile::GetUlaPlusPalette(int index, std::array<std::uint8_t, 64>& palette) const
 {
-    const Bytes* data = GetData(index);
-    if (GetKind(index) != ulapluspalette || !data || GetLength(index) != 64 || data->size() < 64) return false;
-    std::copy_n(data->begin(), 64, palette.begin());
+    const auto data = GetData(index);
+    if (GetKind(index) != ulapluspalette || GetLength(index) != 64 || data.size() < 64) return false;
+    std::copy_n(data.begin(), 64, palette.begin());
     return true;
 }
 
@@ -322,7 +422,7 @@ std::int64_t TSpectrumFile::HighestNumber() const
     if (rows_.empty()) return 0;
     if (!highestValid_) {
         highest_ = rows_.front().number;
-        for (const Row& r : rows_) highest_ = std::max(highest_, r.number);
+        for (const Row& r : rows_) highest_ = std::max<std::int64_t>(highest_, r.number);
         highestValid_ = true;
     }
     return highest_;
@@ -353,16 +453,16 @@ void TSpectrumFile::AddFileTypeRowsWithVersion(int fileTypeId, std::string_view 
     AddInfoRow(commonversioninfo, {std::string(versionText)}, false);
 }
 
-std::int64_t TSpectrumFile::AddRamPage(int page, Bytes buffer)
+std::int64_t TSpectrumFile::AddRamPage(int page, BlockData buffer)
 {
     return AddBlock(RamPageKind(page), {}, false, -1, 16384, std::move(buffer));
 }
 
 bool TSpectrumFile::ReadRamPage(ByteReader& stream, int page)
 {
-    auto bytes = stream.bytes(16384);
+    auto bytes = stream.span(16384);
     if (!bytes) return false;
-    AddRamPage(page, std::move(*bytes));
+    AddRamPage(page, Share(*bytes));
     return true;
 }
 
@@ -403,14 +503,13 @@ static std::optional<Bytes> JoinPages(TSpectrumFile& doc, const JoinSpec& spec, 
     for (int page : spec.pages) {
         int index;
         if (!doc.FindRamPage(page, index)) return std::nullopt;
-        const Bytes* data = doc.GetData(index);
-        if (!data || data->size() < 16384) return std::nullopt;
+        if (doc.GetData(index).size() < 16384) return std::nullopt;
         indexes.push_back(index);
     }
     doc.BeginUpdate();
     Bytes joined(16384 * spec.pages.size());
     for (std::size_t k = 0; k < indexes.size(); ++k) {
-        std::copy_n(doc.GetData(indexes[k])->begin(), 16384, joined.begin() + std::ptrdiff_t(16384 * k));
+        std::copy_n(doc.GetData(indexes[k]).begin(), 16384, joined.begin() + std::ptrdiff_t(16384 * k));
         doc.SetAddress(indexes[k], spec.baseAddress + std::int64_t(16384 * k));
     }
     doc.AddBlock(standardblock, {}, false, -1, std::int64_t(joined.size()), joined);

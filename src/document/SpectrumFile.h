@@ -3,21 +3,26 @@
 //
 // A row is ten text columns (Kind, Number, Name, Info, Length, Address, Skip,
 // Expand, CRC, Pause). Kind and Number are kept as numbers and the other eight
-// columns as one NUL-joined text with their start offsets, so the full row text
-// can be produced and parsed without re-splitting on every access.
+// columns as one NUL-joined record with their start offsets in a shared text
+// store, so a column is found without re-splitting. A row's bytes are a slice
+// of a shared buffer (see BlockData.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "document/BlockData.h"
 #include "document/BlockKinds.h"
 #include "document/ByteReader.h"
+#include "document/RowTextStore.h"
 #include "document/Template.h"
 
 namespace lumenprobe {
@@ -51,7 +56,7 @@ struct DiskGeometry {
 struct BlockInfo {
     int kind = 0;
     std::vector<std::string> values;
-    const Bytes* data = nullptr;
+    std::span<const std::uint8_t> data;  // empty when the row has none
     std::int64_t length = 0;
     std::int64_t pauseMs = -1;
 };
@@ -77,12 +82,20 @@ public:
     int BlockCount() const { return int(rows_.size()); }
     bool Modified() const { return modified_; }
 
-    std::int64_t AddBlock(int kind, const Args& args, bool sameNumber, std::int64_t pause, std::int64_t length, Bytes data);
+    std::int64_t AddBlock(int kind, const Args& args, bool sameNumber, std::int64_t pause, std::int64_t length,
+                          BlockData data);
     std::int64_t AddInfoRow(int kind, const Args& args, bool sameNumber);
-    std::int64_t InsertBlock(int index, int kind, const Args& args, std::int64_t pause, std::int64_t length, Bytes data);
+    std::int64_t InsertBlock(int index, int kind, const Args& args, std::int64_t pause, std::int64_t length,
+                             BlockData data);
     // Appends a row given as a full row text (the exchange form), with its data.
     // The text's columns are taken as they stand; text columns are cleaned.
-    void AddRowText(std::string_view rowText, Bytes data);
+    void AddRowText(std::string_view rowText, BlockData data);
+
+    // The buffer the loaded file is in. Share() gives bytes inside it as a
+    // slice of it, and copies any other bytes into a buffer of their own.
+    void SetSource(SharedBufferPtr source) { source_ = std::move(source); }
+    const SharedBufferPtr& Source() const { return source_; }
+    BlockData Share(std::span<const std::uint8_t> bytes) const;
     void DeleteBlock(int index);
     void Clear();
 
@@ -111,9 +124,11 @@ public:
     std::string GetCRC(int index) const { return std::string(Text(index, Column::CRC)); }
     std::string GetPauseText(int index) const { return std::string(Text(index, Column::Pause)); }
     void SetPauseText(int index, std::string_view text);
-    // The row's data, or null when it has none.
-    const Bytes* GetData(int index) const;
-    void SetData(int index, Bytes data);
+    // The row's bytes; empty when it has none.
+    std::span<const std::uint8_t> GetData(int index) const;
+    // The same bytes as a shareable slice, for a row made from them.
+    BlockData GetBlockData(int index) const;
+    void SetData(int index, BlockData data);
 
     // Any column as stored (Kind and Number as decimal text).
     std::string GetColumnText(int index, Column column) const;
@@ -131,7 +146,7 @@ public:
     void AddFileTypeRows(int fileTypeId, std::string_view crcText, bool withInfo, std::int64_t fileSize);
     void AddFileTypeRowsWithVersion(int fileTypeId, std::string_view crcText, std::string_view versionText, std::int64_t fileSize);
 
-    std::int64_t AddRamPage(int page, Bytes buffer);
+    std::int64_t AddRamPage(int page, BlockData buffer);
     bool ReadRamPage(ByteReader& stream, int page);
     bool FindRamPage(int page, int& index) const;
     void ChangeRamPage(int page, int newPage);
@@ -148,23 +163,40 @@ public:
     void SetDiskImage(std::unique_ptr<DiskImageBase> image);
 
 private:
+    // 32 bytes a row: the texts and the bytes live in the shared stores.
     struct Row {
-        int kind = 0;
-        std::int64_t number = -1;
-        std::string text;                      // columns Name..Pause joined by NUL
-        std::array<std::uint32_t, 8> start{};  // offset of each of those columns
-        Bytes data;
+        std::int32_t kind = 0;
+        std::int32_t number = -1;
+        RowTextRef text;
+        std::uint32_t buffer = 0;  // slot in buffers_; 0: no data
+        std::uint32_t offset = 0;
+        std::uint32_t size = 0;
+    };
+    struct BufferSlot {
+        SharedBufferPtr buffer;
+        std::uint32_t rows = 0;  // rows slicing it; the slot is freed at 0
     };
     static constexpr int kFirstTextColumn = int(Column::Name);
 
     bool Valid(int index) const { return index >= 0 && index < BlockCount(); }
     std::string_view Text(int index, Column column) const;
     void SetText(int index, Column column, std::string_view text);
-    static void SetColumns(Row& row, const std::array<std::string_view, 8>& columns);
-    Row MakeRow(int kind, const Args& args, std::int64_t pause, std::int64_t length, Bytes data) const;
+    void SetColumns(Row& row, const std::array<std::string_view, 8>& columns);
+    Row MakeRow(int kind, const Args& args, std::int64_t pause, std::int64_t length, BlockData data);
     void ShiftNumbersFrom(int index, std::int64_t delta);
+    void AttachData(Row& row, BlockData data);
+    void ReleaseData(Row& row);
+    void ReleaseRow(Row& row);
+    void CompactTextsIfWorthIt();
+    void NoteNumber(std::int64_t number);
 
-    std::vector<Row> rows_;
+    std::deque<Row> rows_;
+    RowTextStore texts_;
+    std::vector<BufferSlot> buffers_{1};  // slot 0 stands for "no data"
+    std::vector<std::uint32_t> freeSlots_;
+    std::unordered_map<const SharedBuffer*, std::uint32_t> slotOf_;
+    std::uint32_t lastSlot_ = 0;  // readers slice one buffer many times in a row
+    SharedBufferPtr source_;
     bool modified_ = false;
     int updateDepth_ = 0;
     mutable std::int64_t highest_ = 0;

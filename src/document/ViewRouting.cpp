@@ -193,15 +193,15 @@ RowClickDecision DecideRowClick(const TSpectrumFile& doc, int selected)
     int kind;
     std::vector<std::string> values;
     if (!doc.GetValues(selected, kind, values)) return d;
-    const Bytes* data = doc.GetData(selected);
     ShowBlockArgs& a = d.args;
     a.kind = kind;
-    if (data) a.data = *data;
+    a.data = doc.GetData(selected);
     a.length = doc.GetLength(selected);
     a.address = doc.GetAddress(selected, false);
     a.skip = doc.GetSkip(selected);
     a.expand = doc.GetExpand(selected);
     auto show = [&d] { d.action = RowClickAction::ShowBlock; };
+    const bool data = !a.data.empty();
     switch (kind) {
     case tzxpictureblock:
         if (data) {

@@ -57,14 +57,17 @@ int RefineFileType(int fileTypeId, std::span<const std::uint8_t> bytes)
     return fileTypeId;
 }
 
+bool HasReader(int fileTypeId) { return ReaderOf(fileTypeId) != nullptr; }
+
 int LoadDocument(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::string_view fileName, std::uint32_t crc,
-                 const Settings& settings, const LoadFeedback& feedback)
+                 const Settings& settings, const LoadFeedback& feedback, bool* readerRan)
 {
     doc.BeginUpdate();
     int id = RefineFileType(FileTypeOfName(fileName), bytes);
     // Cartridges are only read at their one true size.
     if (id == kFileMdr && bytes.size() != 137923) id = kFileUnknown;
     ReaderFunction read = ReaderOf(id);
+    if (readerRan) *readerRan = read != nullptr;
     int result = kFileUnknown;
     if (read) {
         ReaderContext context{doc,    ByteReader(bytes), WholeFileCrcText(crc), std::int64_t(bytes.size()),

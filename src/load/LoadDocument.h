@@ -20,7 +20,11 @@ int RefineFileType(int fileTypeId, std::span<const std::uint8_t> bytes);
 
 // Loads the bytes into the document with the reader of the file's type.
 // Returns the file type id, 0 on failure (with the reader's message shown).
+// readerRan tells whether the type had a reader at all.
 int LoadDocument(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::string_view fileName, std::uint32_t crc,
-                 const Settings& settings, const LoadFeedback& feedback);
+                 const Settings& settings, const LoadFeedback& feedback, bool* readerRan = nullptr);
+
+// True when files of this type have a reader.
+bool HasReader(int fileTypeId);
 
 }  // namespace lumenprobe

@@ -11,6 +11,7 @@
 #include <new>
 #include <optional>
 
+#include "document/BlockData.h"
 #include "document/Crc32.h"
 #include "document/Expansion.h"
 #include "document/FileTypes.h"
@@ -109,28 +110,58 @@ void RefineLoadedDocument(TSpectrumFile& doc, int fileTypeId, const Settings& se
     }
 }
 
-LoadResult LoadBytes(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::string_view name,
-                     const Settings& settings, const LoadFeedback& feedback)
+const char* const kOutOfMemoryMessage = "Not enough memory to load the file!";
+
+LoadResult LoadBytes(TSpectrumFile& doc, SharedBufferPtr buffer, std::string_view name, const Settings& settings,
+                     const LoadFeedback& feedback)
 {
     LoadResult result;
     result.opened = true;
-    const std::uint32_t crc = settings.Boolean("CalcCRC32") ? Crc32(bytes) : 0;
     doc.BeginUpdate();
     doc.Clear();
-    result.fileTypeId = LoadDocument(doc, bytes, name, crc, settings, feedback);
-    if (result.fileTypeId == 0)
-        doc.Clear();
-    else
-        RefineLoadedDocument(doc, result.fileTypeId, settings, result);
+    // A load never ends the program: running out of memory anywhere in the
+    // reader or the steps after it fails this load alone, and the document
+    // is left empty like after any other failure.
+    try {
+        const auto bytes = buffer ? buffer->bytes() : std::span<const std::uint8_t>();
+        const std::uint32_t crc = settings.Boolean("CalcCRC32") ? Crc32(bytes) : 0;
+        doc.SetSource(std::move(buffer));
+        result.fileTypeId = LoadDocument(doc, bytes, name, crc, settings, feedback, &result.readerRan);
+        if (result.fileTypeId != 0) RefineLoadedDocument(doc, result.fileTypeId, settings, result);
+    } catch (const std::bad_alloc&) {
+        result = LoadResult{};
+        result.opened = result.readerRan = true;
+        if (feedback.showMessages && feedback.showMessage) feedback.showMessage(kOutOfMemoryMessage);
+    }
+    if (result.fileTypeId == 0) doc.Clear();
     doc.EndUpdate();
     return result;
+}
+
+LoadResult LoadBytes(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::string_view name,
+                     const Settings& settings, const LoadFeedback& feedback)
+{
+    SharedBufferPtr buffer;
+    try {
+        buffer = std::make_shared<const SharedBuffer>(Bytes(bytes.begin(), bytes.end()));
+    } catch (const std::bad_alloc&) {
+        doc.Clear();
+        if (feedback.showMessages && feedback.showMessage) feedback.showMessage(kOutOfMemoryMessage);
+        LoadResult failed;
+        failed.opened = failed.readerRan = true;
+        return failed;
+    }
+    return LoadBytes(doc, std::move(buffer), name, settings, feedback);
 }
 
 LoadResult LoadFile(TSpectrumFile& doc, const std::string& path, const Settings& settings, const LoadFeedback& feedback)
 {
     auto file = ReadFileBytes(path);
     if (!file) return {};
-    return LoadBytes(doc, file->span(), path, settings, feedback);
+    // The mapping lives as long as a row slices it.
+    const auto view = file->span();
+    std::shared_ptr<const void> keeper(file->data.release(), file->data.get_deleter());
+    return LoadBytes(doc, std::make_shared<const SharedBuffer>(view, std::move(keeper)), path, settings, feedback);
 }
 
 }  // namespace lumenprobe

@@ -15,6 +15,7 @@ namespace lumenprobe {
 struct LoadResult {
     int fileTypeId = 0;     // 0: nothing was loaded
     bool opened = false;    // false: the file could not be read at all
+    bool readerRan = false; // a reader for the file's type was tried (it failed when fileTypeId is 0)
     // The row the automatic selection left selected (-1: none), and what the
     // views were given when the last selection was shown. A row chosen before
     // expansion may have moved since; `shown` is what it was then.
@@ -23,8 +24,15 @@ struct LoadResult {
 };
 
 // Loads bytes already in memory (a file or an archive member) under a name.
+// The rows slice `bytes`, which they keep alive.
+LoadResult LoadBytes(TSpectrumFile& doc, SharedBufferPtr bytes, std::string_view name, const Settings& settings,
+                     const LoadFeedback& feedback);
+// The same for bytes the caller keeps: they are copied once first.
 LoadResult LoadBytes(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::string_view name,
                      const Settings& settings, const LoadFeedback& feedback);
+
+// Shown when a load runs out of memory; the load then fails as any other.
+extern const char* const kOutOfMemoryMessage;
 
 // Reads the file (never changing it or its attributes) and loads it.
 LoadResult LoadFile(TSpectrumFile& doc, const std::string& path, const Settings& settings, const LoadFeedback& feedback);

@@ -48,10 +48,7 @@ const ScreenFileSize* FindScreenFileSize(std::int64_t size, bool mlt)
 int AppendScreenBlocks(TSpectrumFile& doc, const ScreenFileSize& row, std::span<const std::uint8_t> file)
 {
     try {
-        const auto part = [&file](std::size_t at, std::size_t n) {
-            const auto from = file.begin() + std::ptrdiff_t(at);
-            return Bytes(from, from + std::ptrdiff_t(n));
-        };
+        const auto part = [&](std::size_t at, std::size_t n) { return doc.Share(file.subspan(at, n)); };
         doc.AddBlock(row.kind, {}, false, -1, std::int64_t(row.screenBytes), part(0, row.screenBytes));
         // The palette and the mode byte belong to the screen's block number.
         if (row.palette)

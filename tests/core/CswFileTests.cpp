@@ -69,6 +69,11 @@ void LoadCsw(Load& load, const Bytes& bytes, bool showMessages = true, Answer an
     load.fileTypeId = LoadBytes(load.doc, bytes, "tape.csw", Settings{}, feedback).fileTypeId;
 }
 
+// A row's bytes, empty when it has none, whichever way the document hands them out.
+Bytes RowBytes(const Bytes* data) { return data ? *data : Bytes(); }
+Bytes RowBytes(std::span<const std::uint8_t> data) { return Bytes(data.begin(), data.end()); }
+Bytes DataOf(const TSpectrumFile& doc, int index) { return RowBytes(doc.GetData(index)); }
+
 std::vector<std::string> RowsAfterFileInfo(const TSpectrumFile& doc)
 {
     auto rows = RowTexts(doc);
@@ -88,7 +93,7 @@ TEST(CswFile, ReadsVersionOneRle)
     EXPECT_EQ(rows[2], "112|3|  Version|1.1||||||");
     EXPECT_EQ(rows[3], "249|4|  Set signal level|Signal level:high||||||");
     EXPECT_TRUE(rows[4].starts_with("242|5|  CSW recording|Sampling rate:44100;  Pulses:4|8|||")) << rows[4];
-    EXPECT_EQ(*load.doc.GetData(4), pulses);
+    EXPECT_EQ(DataOf(load.doc, 4), pulses);
 }
 
 TEST(CswFile, ReadsVersionTwoRawAndCompressed)
@@ -106,7 +111,7 @@ TEST(CswFile, ReadsVersionTwoRawAndCompressed)
         EXPECT_EQ(rows[1], "250|4|  Description|\"an encoder name!\"||||||");  // 16 characters at most
         EXPECT_EQ(rows[2], "249|5|  Set signal level|Signal level:low||||||");
         EXPECT_TRUE(rows[3].starts_with("242|6|  CSW recording|Sampling rate:22050;  Pulses:1001|1005|||")) << rows[3];
-        EXPECT_EQ(*load.doc.GetData(5), pulses);
+        EXPECT_EQ(DataOf(load.doc, 5), pulses);
     }
 }
 
@@ -119,20 +124,32 @@ TEST(CswFile, HeaderOnlyFileHasAnEmptyRecording)
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1], "250|4|  Description|\"x\"||||||");
     EXPECT_EQ(rows[3], "242|6|  CSW recording|Sampling rate:44100;  Pulses:0|0|||||");
-    EXPECT_EQ(load.doc.GetData(5), nullptr);
+    EXPECT_TRUE(DataOf(load.doc, 5).empty());
 }
 
 TEST(CswFile, MismatchedPulseCountIsAskedAbout)
 {
-    const Bytes file = CswV2(44100, 999, 2, 0, ZlibCompress(Filler(1000, 9)));
-    const std::string question = "There are 1000 pulses in the CSW file, but there\n\nshould be 999 instead. Load anyway?";
-    {
+    // 1000 one-sample-run pulses against a header that says otherwise. However
+    // far the stated count is off, the data is decoded whole and the user asked.
+    const Bytes pulses = Filler(1000, 9);
+    struct Case {
+        int compression;
+        unsigned stated;
+    } cases[] = {{2, 999}, {2, 1001}, {2, 100}, {2, 0}, {1, 0}, {2, 0xFFFFFFFF}};
+    for (const auto& c : cases) {
+        const Bytes file = CswV2(44100, c.stated, c.compression, 0, c.compression == 2 ? ZlibCompress(pulses) : pulses);
+        const std::string what = std::to_string(c.compression) + "/" + std::to_string(c.stated);
+        const std::string question = "There are 1000 pulses in the CSW file, but there\n\nshould be " +
+                                     std::to_string(std::int64_t(c.stated)) + " instead. Load anyway?";
         Load load;
         LoadCsw(load, file, true, Answer::Yes);
-        ASSERT_EQ(load.fileTypeId, kFileCsw);
-        EXPECT_EQ(load.questions, std::vector<std::string>{question});
-        EXPECT_EQ(load.doc.GetInfo(load.doc.BlockCount() - 1), "Sampling rate:44100;  Pulses:1000");
+        ASSERT_EQ(load.fileTypeId, kFileCsw) << what;
+        EXPECT_EQ(load.questions, std::vector<std::string>{question}) << what;
+        EXPECT_EQ(load.doc.GetInfo(load.doc.BlockCount() - 1), "Sampling rate:44100;  Pulses:1000") << what;
+        EXPECT_EQ(DataOf(load.doc, load.doc.BlockCount() - 1), pulses) << what;
     }
+
+    const Bytes file = CswV2(44100, 999, 2, 0, ZlibCompress(pulses));
     for (Answer declined : {Answer::No, Answer::Cancel}) {
         Load load;
         LoadCsw(load, file, true, declined);
@@ -154,9 +171,34 @@ TEST(CswFile, MismatchedPulseCountIsAskedAbout)
     EXPECT_EQ(ReadCswFile(context), kCswPulseCountMismatch);
 }
 
+// The version is major + minor / 100: the 27-byte part is read from 2.00 on,
+// however the two bytes spell it.
+TEST(CswFile, VersionTwoPartFollowsTheVersionNumber)
+{
+    const Bytes pulses = SamplePulses(3);
+    struct Case {
+        int major, minor;
+        bool version2;
+    } cases[] = {{2, 0, true}, {1, 100, true}, {0, 200, true}, {1, 255, true}, {1, 99, false}, {0, 199, false}};
+    for (const auto& c : cases) {
+        Bytes file = c.version2 ? CswV2(22050, 4, 1, 1, pulses) : CswV1(22050, 1, 1, pulses);
+        file[23] = std::uint8_t(c.major);  // the version bytes after the signature and 26
+        file[24] = std::uint8_t(c.minor);
+        const std::string what = std::to_string(c.major) + "." + std::to_string(c.minor);
+        Load load;
+        LoadCsw(load, file);
+        ASSERT_EQ(load.fileTypeId, kFileCsw) << what << ": " << (load.messages.empty() ? "" : load.messages[0]);
+        const auto rows = RowsAfterFileInfo(load.doc);
+        ASSERT_EQ(rows.size(), c.version2 ? 4u : 3u) << what;
+        EXPECT_EQ(rows[0], "112|3|  Version|" + what + "||||||");
+        if (c.version2) EXPECT_EQ(rows[1], "250|4|  Description|\"maker\"||||||") << what;
+        EXPECT_TRUE(rows.back().find("Sampling rate:22050;  Pulses:4|8|") != std::string::npos) << rows.back();
+    }
+}
+
 TEST(CswFile, MalformedFilesFailWithTheirMessage)
 {
-    const Bytes tooMuch = ZlibCompress(Filler(100000, 1));
+    const Bytes zrle = ZlibCompress(Filler(100000, 1));
     struct Case {
         const char* what;
         Bytes file;
@@ -175,11 +217,8 @@ TEST(CswFile, MalformedFilesFailWithTheirMessage)
         {"long pulse cut short", CswV2(44100, 2, 1, 0, Bytes{5, 0, 1, 2}), "Bad pulse data!"},
         {"long pulse cut short, version 1", CswV1(44100, 1, 0, Bytes{0, 1, 2, 3}), "Bad pulse data!"},
         {"not zlib data", CswV2(44100, 3, 2, 0, Bytes{1, 2, 3}), "Uncompressing error!"},
-        {"truncated zlib data", CswV2(44100, 100000, 2, 0, tooMuch - 8),
+        {"truncated zlib data", CswV2(44100, 100000, 2, 0, zrle - 8),
          "Uncompressing error!"},
-        // 100000 pulses inflated from a header that allows 10 (at most 50 bytes).
-        {"inflates beyond what the header allows", CswV2(44100, 10, 2, 0, tooMuch), "Uncompressing error!"},
-        {"data where the header allows none", CswV2(44100, 0, 2, 0, ZlibCompress(Bytes{5})), "Uncompressing error!"},
     };
     for (const auto& c : cases) {
         Load load;
@@ -194,31 +233,52 @@ TEST(CswFile, DecodeCswPulsesBoundsAndCounts)
 {
     const Bytes rle = Bytes{1, 0} + Le32(70000) + Bytes{255};
     const Bytes zrle = ZlibCompress(rle);
+    // A megabyte of zeros packs into about a kilobyte: a small bomb.
+    const Bytes bomb = ZlibCompress(Filler(1 << 20, 0));
     struct Case {
         const char* what;
         Bytes bytes;
         std::int64_t count;
         int compression;
-        std::size_t cap;
+        std::size_t ceiling;
         int status;
         std::int64_t pulses;
     } cases[] = {
-        {"nothing to read", {}, 0, 7, 0, kCswOk, 0},
-        {"negative count", Bytes{1}, -1, 1, 0, kCswOk, 0},
-        {"unknown compression", Bytes{1}, 1, 3, 0, kCswUnknownCompression, 0},
-        {"count beyond the stream", Bytes{1}, 2, 1, 0, kCswUnexpectedEnd, 0},
-        {"raw", rle, std::int64_t(rle.size()), 1, 0, kCswOk, 3},
-        {"compressed, exact cap", zrle, std::int64_t(zrle.size()), 2, rle.size(), kCswOk, 3},
-        {"compressed, cap one short", zrle, std::int64_t(zrle.size()), 2, rle.size() - 1, kCswInflateFailed, 0},
+        {"nothing to read", {}, 0, 7, kCswMaxInflatedBytes, kCswOk, 0},
+        {"negative count", Bytes{1}, -1, 1, kCswMaxInflatedBytes, kCswOk, 0},
+        {"unknown compression", Bytes{1}, 1, 3, kCswMaxInflatedBytes, kCswUnknownCompression, 0},
+        {"count beyond the stream", Bytes{1}, 2, 1, kCswMaxInflatedBytes, kCswUnexpectedEnd, 0},
+        {"raw", rle, std::int64_t(rle.size()), 1, kCswMaxInflatedBytes, kCswOk, 3},
+        {"raw beyond the ceiling", rle, std::int64_t(rle.size()), 1, 1, kCswOk, 3},  // bytes that exist are kept
+        {"compressed, exact ceiling", zrle, std::int64_t(zrle.size()), 2, rle.size(), kCswOk, 3},
+        {"compressed, ceiling one short", zrle, std::int64_t(zrle.size()), 2, rle.size() - 1, kCswInflateFailed, 0},
+        {"bomb above the ceiling", bomb, std::int64_t(bomb.size()), 2, 64 * 1024, kCswInflateFailed, 0},
+        {"bomb one byte above", bomb, std::int64_t(bomb.size()), 2, (1 << 20) - 1, kCswInflateFailed, 0},
     };
     for (const auto& c : cases) {
         ByteReader stream(c.bytes);
         CswPulses pulses;
-        EXPECT_EQ(DecodeCswPulses(stream, c.count, c.compression, c.cap, pulses), c.status) << c.what;
+        EXPECT_EQ(DecodeCswPulses(stream, c.count, c.compression, pulses, c.ceiling), c.status) << c.what;
         EXPECT_EQ(pulses.pulseCount, c.pulses) << c.what;
     }
-    EXPECT_EQ(CswMaxRleBytes(3), 15u);
-    EXPECT_EQ(CswMaxRleBytes(~std::uint64_t(0)), ~std::size_t(0));
+}
+
+// Inflated pulses come out whole at their exact size whether they fill the
+// first output buffer exactly, just overflow it, or need several larger ones.
+TEST(CswFile, InflatedPulsesKeepNoSpareCapacity)
+{
+    for (std::size_t size : {std::size_t(1), std::size_t(1000), std::size_t(64 * 1024), std::size_t(64 * 1024 + 1),
+                             std::size_t(1) << 20, (std::size_t(1) << 20) + 3}) {
+        Bytes rle(size);
+        for (std::size_t i = 0; i < size; ++i) rle[i] = std::uint8_t(1 + (i / 4096) % 255);  // one-byte pulses
+        const Bytes zrle = ZlibCompress(rle);
+        ByteReader stream(zrle);
+        CswPulses pulses;
+        ASSERT_EQ(DecodeCswPulses(stream, std::int64_t(zrle.size()), 2, pulses), kCswOk) << size;
+        EXPECT_EQ(pulses.pulseCount, std::int64_t(size));
+        EXPECT_TRUE(pulses.rle == rle) << size;
+        EXPECT_EQ(pulses.rle.capacity(), size);
+    }
 }
 
 TEST(CswFile, EveryTruncationEndsCleanly)
@@ -309,12 +369,12 @@ TEST(CswFile, CorpusRecordingsAgreeWithThePeer)
         // Samples at our rate against the peer's 3.5 MHz T-states: the rate is
         // right when both give the same length of tape (the peer rounds each pulse).
         std::int64_t samples = 0;
-        const Bytes* rle = load.doc.GetData(last);
-        for (std::size_t i = 0; rle && i < rle->size();) {
-            if ((*rle)[i]) {
-                samples += (*rle)[i++];
+        const Bytes rle = DataOf(load.doc, last);
+        for (std::size_t i = 0; i < rle.size();) {
+            if (rle[i]) {
+                samples += rle[i++];
             } else {
-                samples += (*rle)[i + 1] | (*rle)[i + 2] << 8 | (*rle)[i + 3] << 16 | std::int64_t((*rle)[i + 4]) << 24;
+                samples += rle[i + 1] | rle[i + 2] << 8 | rle[i + 3] << 16 | std::int64_t(rle[i + 4]) << 24;
                 i += 5;
             }
         }

@@ -11,6 +11,8 @@
 namespace lumenprobe {
 namespace {
 
+using test::DataOf;
+
 using test::Filler;
 
 // "kind number length address pause" of every row, the shape a split leaves.
@@ -76,8 +78,8 @@ TEST(ExpansionProgram, SplitsIntoProgramAndVariablesWhenTheLengthsAddUp)
         EXPECT_EQ(r.success, c.bodyLength == 120);
         if (!r.success) continue;
         EXPECT_EQ(r.rowCount, 2);
-        EXPECT_EQ(*doc.GetData(3), Slice(body, 0, 100));
-        EXPECT_EQ(*doc.GetData(4), Slice(body, 100, 20));
+        EXPECT_EQ(DataOf(doc, 3), Slice(body, 0, 100));
+        EXPECT_EQ(DataOf(doc, 4), Slice(body, 100, 20));
         EXPECT_EQ(doc.GetCRC(4), CrcText(Crc32(Slice(body, 100, 20))));
     }
 }
@@ -120,7 +122,7 @@ TEST(ExpansionMemory, ScreenBodyBecomesAScreenAtItsAddress)
     AddBody(doc, Counting(6912));
     ASSERT_TRUE(ExpandBlock(doc, 3).success);
     EXPECT_EQ(Shape(doc)[3], "screensblock 0004 6912 16384 ");
-    EXPECT_EQ(*doc.GetData(3), Counting(6912));
+    EXPECT_EQ(DataOf(doc, 3), Counting(6912));
 }
 
 TEST(ExpansionMemory, CodeOutsideTheSystemAreaOnlyGetsItsAddress)
@@ -175,7 +177,7 @@ TEST(ExpansionMemory, FortyEightKDumpSplitsAlongTheMemoryMap)
     };
     EXPECT_EQ(Shape(doc), expected);
     Bytes joined;
-    for (int i = 0; i < 8; ++i) joined = test::operator+(joined, *doc.GetData(i));
+    for (int i = 0; i < 8; ++i) joined = test::operator+(joined, DataOf(doc, i));
     EXPECT_EQ(joined, ram);
     EXPECT_EQ(doc.GetAddress(3, true), 23755);  // derived from the first piece
 }
@@ -221,7 +223,7 @@ TEST(ExpansionMemory, AddressesBeyond65535BelongToNoRegion)
     doc.SetAddress(0, 16384);
     EXPECT_FALSE(ExpandBlock(doc, 0).success);
     EXPECT_EQ(doc.BlockCount(), 1);
-    EXPECT_EQ(doc.GetData(0)->size(), image.size());
+    EXPECT_EQ(doc.GetData(0).size(), image.size());
 }
 
 TEST(ExpansionMemory, BodyFollowedByRowsOfItsOwnNumberKeepsNumbering)
@@ -338,7 +340,7 @@ TEST(ExpansionGroups, ImplodeThenExpandRestoresTheRows)
     AddBody(doc, Counting(7), 300);
     const auto before = test::RowTexts(doc);
     std::vector<Bytes> data;
-    for (int i = 0; i < doc.BlockCount(); ++i) data.push_back(doc.GetData(i) ? *doc.GetData(i) : Bytes());
+    for (int i = 0; i < doc.BlockCount(); ++i) data.push_back(DataOf(doc, i));
 
     ASSERT_TRUE(ImplodeGroup(doc, 7));  // a row inside the inner group implodes the inner one
     ASSERT_EQ(doc.BlockCount(), before.size() - 2);
@@ -360,7 +362,7 @@ TEST(ExpansionGroups, ImplodeThenExpandRestoresTheRows)
 
     EXPECT_EQ(test::RowTexts(doc), before);
     for (int i = 0; i < doc.BlockCount(); ++i)
-        EXPECT_EQ(doc.GetData(i) ? *doc.GetData(i) : Bytes(), data[std::size_t(i)]) << i;
+        EXPECT_EQ(DataOf(doc, i), data[std::size_t(i)]) << i;
 }
 
 TEST(ExpansionGroups, BrokenMetaBlockStays)
@@ -434,7 +436,7 @@ TEST(ExpansionCopy, CopyAndInsertKeepBlocksTogether)
     TSpectrumFile copy;
     CopyBlocksFrom(copy, source, 1);
     EXPECT_EQ(Shape(copy), (std::vector<std::string>{"standardblock 0001 3  100", "tzxturbodata 0001   "}));
-    EXPECT_EQ(*copy.GetData(0), Counting(3));
+    EXPECT_EQ(DataOf(copy, 0), Counting(3));
 }
 
 // ExpandAll as the literal loop over block numbers, to compare against.
@@ -482,7 +484,7 @@ TEST(ExpansionAll, MatchesExpandingBlockByBlock)
             ExpandAllByNumbers(b, includeMeta);
             EXPECT_EQ(test::RowTexts(a), test::RowTexts(b));
             for (int i = 0; i < a.BlockCount(); ++i)
-                EXPECT_EQ(a.GetData(i) ? *a.GetData(i) : Bytes(), b.GetData(i) ? *b.GetData(i) : Bytes()) << i;
+                EXPECT_EQ(DataOf(a, i), DataOf(b, i)) << i;
             // With meta blocks included, the nested one unfolds too.
             const auto rows = test::RowTexts(a);
             const auto metas =

@@ -73,6 +73,11 @@ Bytes FileHeader(int type, unsigned length, unsigned start, unsigned programLeng
     return Bytes{std::uint8_t(type)} + Le16(length) + Le16(start) + Le16(programLength) + Le16(autostart);
 }
 
+// A row's bytes, empty when it has none, whichever way the document hands them out.
+Bytes RowBytes(const Bytes* data) { return data ? *data : Bytes(); }
+Bytes RowBytes(std::span<const std::uint8_t> data) { return Bytes(data.begin(), data.end()); }
+Bytes DataOf(const TSpectrumFile& doc, int index) { return RowBytes(doc.GetData(index)); }
+
 std::vector<std::string> Rows(const Bytes& image)
 {
     ReaderRun run;
@@ -94,8 +99,10 @@ TEST(MdrFile, HeaderRowsByFileType)
         {"program", FileHeader(0, 5, 23755, 3, 32768), "127|5|PROGR \"f\"|Prog:3;  Vars:2|9|"},
         {"program with line", FileHeader(0, 5, 23755, 3, 10), "128|5|PROGR \"f\" LINE 10|Prog:3;  Vars:2|9|"},
         {"variables shorter than claimed", FileHeader(0, 5, 23755, 9, 10), "128|5|PROGR \"f\" LINE 10|Prog:9;  Vars:0|9|"},
-        {"number array", FileHeader(1, 5, 0, 0x83, 0), "129|5|DATA# \"f\"|c();  Len:5|9|"},
-        {"character array", FileHeader(2, 5, 0, 0xC2, 0), "130|5|DATA$ \"f\"|b$();  Len:5|9|"},
+        // An array's name byte is the high byte of the start, as on tape; the
+        // program length beside it must not be taken for it.
+        {"number array", FileHeader(1, 5, 0x8300, 0x0005, 0), "129|5|DATA# \"f\"|c();  Len:5|9|"},
+        {"character array", FileHeader(2, 5, 0xC200, 0x0005, 0), "130|5|DATA$ \"f\"|b$();  Len:5|9|"},
         {"code", FileHeader(3, 5, 32768, 0, 0), "131|5|BYTES \"f\" CODE 32768,5||9|"},
         {"screen", FileHeader(3, 6912, 16384, 0, 0), "132|5|BYTES \"f\" SCREEN$||9|"},
         {"other type", FileHeader(7, 5, 0, 0, 0), ""},
@@ -120,9 +127,9 @@ TEST(MdrFile, HeaderRowsByFileType)
         expected.push_back("18|" + std::to_string(c.headerRow.empty() ? 5 : 6) + "|  Standard data||" +
                            std::to_string(length) + "|");
         EXPECT_EQ(BriefBlockRows(run.doc), expected) << c.what;
-        EXPECT_EQ(*run.doc.GetData(run.doc.BlockCount() - 1), body) << c.what;
+        EXPECT_EQ(DataOf(run.doc, run.doc.BlockCount() - 1), body) << c.what;
         if (!c.headerRow.empty()) {
-            EXPECT_EQ(*run.doc.GetData(4), c.header) << c.what;
+            EXPECT_EQ(DataOf(run.doc, 4), c.header) << c.what;
         }
     }
 }
@@ -140,7 +147,7 @@ TEST(MdrFile, PrintFileAndCartridgeRows)
                                            "7|5|PRINT \"NOTES     \"|||",
                                            "18|6|  Standard data||5|",
                                        }));
-    EXPECT_EQ(*run.doc.GetData(5), Text("Hello"));
+    EXPECT_EQ(DataOf(run.doc, 5), Text("Hello"));
 }
 
 TEST(MdrFile, RecordsAreFoundAndCheckedAcrossTheCartridge)
@@ -187,7 +194,7 @@ TEST(MdrFile, RecordsAreFoundAndCheckedAcrossTheCartridge)
         RunReader(run, image, "c.mdr");
         EXPECT_EQ(BriefBlockRows(run.doc), expected) << c.what;
         if (!c.body.empty()) {
-            EXPECT_EQ(*run.doc.GetData(run.doc.BlockCount() - 1), c.body) << c.what;
+            EXPECT_EQ(DataOf(run.doc, run.doc.BlockCount() - 1), c.body) << c.what;
         }
     }
 }

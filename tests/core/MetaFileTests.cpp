@@ -66,12 +66,7 @@ TEST(MetaFile, WrittenRowsReadBackUnchanged)
     ASSERT_EQ(ReadMetaFile(copy, ByteReader(file), "", false, 0), kMetaOk);
     EXPECT_EQ(RowTexts(copy), RowTexts(source));
     for (int i = 0; i < source.BlockCount(); ++i) {
-        const Bytes* a = source.GetData(i);
-        const Bytes* b = copy.GetData(i);
-        ASSERT_EQ(a == nullptr, b == nullptr) << "row " << i;
-        if (a) {
-            EXPECT_EQ(*a, *b) << "row " << i;
-        }
+        EXPECT_EQ(DataOf(copy, i), DataOf(source, i)) << "row " << i;
     }
     // Spot checks of what the whole-row comparison covers.
     EXPECT_EQ(copy.GetName(2), "BYTES \"a\" CODE b\" CODE 32768,3");

@@ -10,6 +10,8 @@
 namespace lumenprobe {
 namespace {
 
+using test::DataOf;
+
 using test::Loaded;
 using test::LoadInto;
 using test::operator+;
@@ -70,11 +72,11 @@ TEST(ScreenFile, EverySizeOfTheTableGivesItsRows)
             EXPECT_EQ(doc.GetKind(row), want.kind) << row;
             EXPECT_EQ(doc.GetNumber(row), want.number) << row;
             if (want.count) {
-                ASSERT_NE(doc.GetData(row), nullptr);
-                EXPECT_EQ(*doc.GetData(row), Part(file, want.from, want.count)) << row;
+                ASSERT_FALSE(doc.GetData(row).empty());
+                EXPECT_EQ(DataOf(doc, row), Part(file, want.from, want.count)) << row;
                 EXPECT_EQ(doc.GetLength(row), std::int64_t(want.count));
             } else {
-                EXPECT_EQ(doc.GetData(row), nullptr);
+                EXPECT_TRUE(doc.GetData(row).empty());
                 EXPECT_EQ(doc.GetInfo(row), want.info);
             }
         }
@@ -151,7 +153,7 @@ TEST(ScreenFile, EveryModeRoundTripsThroughTheScreenImage)
         }
 
         ScreenBuffer back;
-        ASSERT_TRUE(LoadScreenBytes(back, *loaded.doc.GetData(2), withPalette ? &palette : nullptr));
+        ASSERT_TRUE(LoadScreenBytes(back, DataOf(loaded.doc, 2), withPalette ? &palette : nullptr));
         EXPECT_EQ(back.mode, screen.mode);
         EXPECT_EQ(back.bytes, screen.bytes);
     }
@@ -202,7 +204,7 @@ TEST(ScreenFile, CorpusScreensLoadAsOneScreenBlock)
             ++screens;
             ASSERT_EQ(loaded.doc.BlockCount(), 3) << entry.path();
             EXPECT_EQ(loaded.doc.GetKind(2), screensblock);
-            EXPECT_EQ(*loaded.doc.GetData(2), bytes);
+            EXPECT_EQ(DataOf(loaded.doc, 2), bytes);
         } else {
             // A 128-byte disk header in front of the screen: no size of the table.
             EXPECT_EQ(loaded.message, "Unknown screen size!") << entry.path();

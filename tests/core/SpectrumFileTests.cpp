@@ -6,13 +6,15 @@
 namespace lumenprobe {
 namespace {
 
+using test::DataOf;
+
 using test::RowTexts;
 
 TEST(SpectrumFile, AppendingNumbersAndColumns)
 {
     TSpectrumFile doc;
     EXPECT_EQ(doc.HighestNumber(), 0);
-    EXPECT_EQ(doc.AddBlock(standardblock, {}, true, -1, 3, {1, 2, 3}), 0);  // sameNumber on an empty list
+    EXPECT_EQ(doc.AddBlock(standardblock, {}, true, -1, 3, Bytes{1, 2, 3}), 0);  // sameNumber on an empty list
     doc.Clear();
     EXPECT_EQ(doc.AddBlock(tapeprogramheader, {"GAME", 100, 20}, false, 1000, 17, Bytes(17, 0)), 1);
     EXPECT_EQ(doc.AddBlock(standardblock, {}, false, -1, 0, {}), 2);         // length 0: "0", no CRC
@@ -62,10 +64,10 @@ TEST(SpectrumFile, EmptySingleTextInfoStillScans)
 TEST(SpectrumFile, InsertAndDeleteKeepNumbersGapless)
 {
     auto make = [](TSpectrumFile& doc) {
-        doc.AddBlock(standardblock, {}, false, -1, 1, {1});  // 1
-        doc.AddBlock(standardblock, {}, false, -1, 1, {2});  // 2
-        doc.AddBlock(standardblock, {}, true, -1, 1, {3});   // 2
-        doc.AddBlock(standardblock, {}, false, -1, 1, {4});  // 3
+        doc.AddBlock(standardblock, {}, false, -1, 1, Bytes{1});  // 1
+        doc.AddBlock(standardblock, {}, false, -1, 1, Bytes{2});  // 2
+        doc.AddBlock(standardblock, {}, true, -1, 1, Bytes{3});   // 2
+        doc.AddBlock(standardblock, {}, false, -1, 1, Bytes{4});  // 3
     };
     auto numbers = [](const TSpectrumFile& doc) {
         std::vector<std::int64_t> n;
@@ -202,7 +204,7 @@ TEST(SpectrumFile, RowTextExchangeFormRoundTrips)
     doc.SetAddress(0, 32768);
     doc.SetExpand(0, 6912);
     TSpectrumFile copy;
-    copy.AddRowText(doc.GetRowText(0), *doc.GetData(0));
+    copy.AddRowText(doc.GetRowText(0), DataOf(doc, 0));
     EXPECT_EQ(copy.GetRowText(0), doc.GetRowText(0));
     // A row text from outside is cleaned per column and may be short.
     copy.AddRowText(std::string("5\0" "7\0BYTES \"a\x01\" CODE 1,2", 23), {});

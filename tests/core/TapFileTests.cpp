@@ -108,7 +108,7 @@ TEST(TapFile, ThreeByteLengthRecords)
     auto record = ReadTapeRecord(r, 3);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->flag, 255);
-    EXPECT_EQ(record->body, Bytes{7});
+    EXPECT_EQ(Bytes(record->body.begin(), record->body.end()), Bytes{7});
     EXPECT_EQ(record->checksum, 7);
     const Bytes cutBytes = Le24(0x10000);
     ByteReader cut(cutBytes);

@@ -248,12 +248,6 @@ std::vector<OurBlock> Blocks(const TSpectrumFile& doc)
     return blocks;
 }
 
-Bytes DataOf(const TSpectrumFile& doc, int row)
-{
-    const Bytes* data = doc.GetData(row);
-    return data ? *data : Bytes();
-}
-
 bool IsTapeHeaderKind(int kind)
 {
     return (kind >= tapeprogramheader && kind <= tapescreensheader) || kind == tapebrokenheader || kind == tapecustomheader;

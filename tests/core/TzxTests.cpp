@@ -415,14 +415,19 @@ TEST(TzxCsw, ZrleBlockIsInflated)
                                     Data(242, 4, "  CSW recording", "Sampling rate:44100;  Pulses:1000", rle, "0")}));
 }
 
-TEST(TzxCsw, InflationStopsAtWhatThePulseCountAllows)
+TEST(TzxCsw, PulseCountOtherThanStoredFails)
 {
-    // 2 pulses take at most 10 bytes; a megabyte of zeros inflated from a few
-    // hundred bytes is refused before it is held.
-    Read r;
-    ReadTzx(r, Tzx(20, {CswBlock(2, 2, ZlibCompress(Bytes(1 << 20, 0)))}));
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "CSW reading/extracting error!");
+    // The data decodes whole whatever the block states; only then is the count
+    // compared, and a block has no question to ask: any difference fails.
+    const Bytes rle(1000, 7);
+    for (unsigned stated : {0u, 2u, 999u, 1001u, 0xFFFFFFFFu}) {
+        for (int compression : {1, 2}) {
+            Read r;
+            ReadTzx(r, Tzx(20, {CswBlock(compression, stated, compression == 2 ? ZlibCompress(rle) : rle)}));
+            EXPECT_FALSE(r.ok) << stated;
+            EXPECT_EQ(r.message, "CSW reading/extracting error!") << stated;
+        }
+    }
 }
 
 struct ErrorCase {

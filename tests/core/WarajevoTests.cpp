@@ -213,8 +213,8 @@ TEST(WarajevoFile, BlockKinds)
                                            "19|6|  Custom data|Flag:128|5|",
                                            "32|7|  Tone sample data|Freq:30303;  Lastbits:3|11|",
                                        }));
-    EXPECT_EQ(*run.doc.GetData(5), (Bytes{1, 2, 1, 2, 1}));
-    EXPECT_EQ(*run.doc.GetData(6), (Bytes{0xF0} + Bytes(10, 0xF0)));
+    EXPECT_EQ(DataOf(run.doc, 5), (Bytes{1, 2, 1, 2, 1}));
+    EXPECT_EQ(DataOf(run.doc, 6), (Bytes{0xF0} + Bytes(10, 0xF0)));
 
     RunReader(run, file, "t.tapw", WithCompatibility(true));
     EXPECT_EQ(BriefRow(run.doc, 6), "39|7|  Direct recording|T-States per sample:116;  Lastbits:3|11|0");

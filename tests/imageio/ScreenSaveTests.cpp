@@ -17,6 +17,8 @@
 namespace lumenprobe {
 namespace {
 
+using test::DataOf;
+
 namespace fs = std::filesystem;
 
 class TempFolder {
@@ -141,7 +143,7 @@ TEST(ScreenSave, ScrFilesLoadBackAsTheSameScreenInEveryMode)
         std::array<std::uint8_t, 64> palette{};
         const bool withPalette = doc.GetUlaPlusPalette(3, palette);
         ScreenBuffer back;
-        ASSERT_TRUE(LoadScreenBytes(back, *doc.GetData(2), withPalette ? &palette : nullptr));
+        ASSERT_TRUE(LoadScreenBytes(back, DataOf(doc, 2), withPalette ? &palette : nullptr));
         EXPECT_EQ(back.mode, mode);
         EXPECT_EQ(back.bytes, screen.bytes);
     }

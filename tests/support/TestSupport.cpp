@@ -6,6 +6,12 @@
 
 namespace lumenprobe::test {
 
+Bytes DataOf(const TSpectrumFile& doc, int index)
+{
+    const auto data = doc.GetData(index);
+    return Bytes(data.begin(), data.end());
+}
+
 Bytes operator+(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());

@@ -14,6 +14,9 @@ using Bytes = lumenprobe::Bytes;
 
 Bytes operator+(Bytes a, const Bytes& b);
 
+// A row's bytes as a buffer (empty when it has none).
+Bytes DataOf(const TSpectrumFile& doc, int index);
+
 // Little-endian words.
 Bytes Le16(unsigned v);
 Bytes Le24(unsigned v);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 #include <memory>
+#include <new>
+#include <optional>
+#include <span>
 
 #include "document/FileTypes.h"
 
@@ -70,25 +72,40 @@ struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
-// One-shot zlib inflation into a buffer that starts small and doubles up to the
-// cap, so memory follows what the data really holds, never what a header claims.
+// Deflate spends at least two bits on a match, and a match copies at most 258
+// bytes, so a zlib stream never inflates to more than 1032 bytes per byte.
+constexpr std::size_t kMaxInflateRatio = 1032;
+
+// The most bytes inflating `compressedSize` bytes may produce before the data
+// counts as damaged.
+std::size_t InflateCap(std::size_t compressedSize, std::size_t ceiling)
+{
+    return compressedSize > ceiling / kMaxInflateRatio ? ceiling : compressedSize * kMaxInflateRatio;
+}
+
+// One-shot zlib inflation. The one-shot decoder cannot resume, so an output
+// buffer that proves too small is replaced by one four times larger and the
+// data inflated again; the repeated work stays below a third of the last pass.
+// The buffers are left uninitialised, so only the pages inflation writes are
+// ever touched, and the result is copied out at its exact size.
 std::optional<Bytes> Inflate(std::span<const std::uint8_t> compressed, std::size_t cap)
 {
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(libdeflate_alloc_decompressor());
     if (!d) return std::nullopt;
-    constexpr std::size_t kFirstGuess = 64 * 1024;
-    std::size_t capacity = std::min(cap, std::max(kFirstGuess, compressed.size() * 4));
+    // Recorded pulses compress a few times over; most data fits the first try.
+    constexpr std::size_t kFirstTry = 64 * 1024;
+    constexpr std::size_t kGrowth = 4;
+    std::size_t capacity = std::min(cap, std::max(kFirstTry, compressed.size() * kGrowth));
     for (;;) {
-        Bytes out(capacity);
+        std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[capacity]);
+        if (!out) return std::nullopt;
         std::size_t produced = 0;
         const auto result =
-            libdeflate_zlib_decompress(d.get(), compressed.data(), compressed.size(), out.data(), out.size(), &produced);
-        if (result == LIBDEFLATE_SUCCESS) {
-            out.resize(produced);
-            return out;
-        }
+            libdeflate_zlib_decompress(d.get(), compressed.data(), compressed.size(), out.get(), capacity, &produced);
+        if (result == LIBDEFLATE_SUCCESS) return Bytes(out.get(), out.get() + produced);
         if (result != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= cap) return std::nullopt;
-        capacity = capacity > cap / 2 ? cap : capacity * 2;
+        out.reset();
+        capacity = capacity > cap / kGrowth ? cap : capacity * kGrowth;
     }
 }
 
@@ -113,12 +130,14 @@ int ReadCswBody(ReaderContext& context)
     if (!std::equal(signature->begin(), signature->end(), kSignature.begin()) || *header->u8() != kSignatureEnd)
         return kCswBadSignature;
     const int major = *header->u8(), minor = *header->u8();
+    // The version number is major + minor / 100, so 1.100 already counts as 2.00.
+    const bool version2 = major * 100 + minor >= 200;
     doc.AddFileTypeRowsWithVersion(kFileCsw, context.crcText, std::to_string(major) + "." + std::to_string(minor),
                                    context.fileSize);
 
     std::int64_t samplingRate = 0;
     CswPulses pulses;
-    if (major >= 2) {
+    if (version2) {
         auto part = stream.take(kVersion2PartSize);
         if (!part) return kCswUnexpectedEnd;
         samplingRate = *part->u32le();
@@ -134,8 +153,7 @@ int ReadCswBody(ReaderContext& context)
         doc.AddInfoRow(commondescription, {Latin1Text(std::span(name.begin(), nameEnd))}, false);
         doc.AddInfoRow(cswsetsignallevel, {SignalLevelText(flags)}, false);
 
-        const int status = DecodeCswPulses(stream, std::int64_t(stream.remaining()), compression,
-                                           CswMaxRleBytes(statedPulses), pulses);
+        const int status = DecodeCswPulses(stream, std::int64_t(stream.remaining()), compression, pulses);
         if (status != kCswOk) return status;
         if (pulses.pulseCount != std::int64_t(statedPulses)) {
             const auto answer = context.Ask(MismatchQuestion(pulses.pulseCount, statedPulses));
@@ -150,7 +168,7 @@ int ReadCswBody(ReaderContext& context)
         const std::uint8_t flags = *part->u8();
         if (compression != kCompressionRle) return kCswUnknownCompression;
         doc.AddInfoRow(cswsetsignallevel, {SignalLevelText(flags)}, false);
-        const int status = DecodeCswPulses(stream, std::int64_t(stream.remaining()), kCompressionRle, 0, pulses);
+        const int status = DecodeCswPulses(stream, std::int64_t(stream.remaining()), kCompressionRle, pulses);
         if (status != kCswOk) return status;
     }
 
@@ -166,14 +184,8 @@ std::string CswStatusMessage(int status)
     return status > 0 && status < int(std::size(kCswMessages)) ? kCswMessages[status] : "";
 }
 
-std::size_t CswMaxRleBytes(std::uint64_t statedPulses)
-{
-    constexpr auto kMax = std::numeric_limits<std::size_t>::max();
-    return statedPulses > kMax / kLongPulseSize ? kMax : std::size_t(statedPulses) * kLongPulseSize;
-}
-
-int DecodeCswPulses(ByteReader& stream, std::int64_t byteCount, int compression, std::size_t maxInflatedBytes,
-                    CswPulses& pulses)
+int DecodeCswPulses(ByteReader& stream, std::int64_t byteCount, int compression, CswPulses& pulses,
+                    std::size_t ceiling)
 {
     pulses = {};
     if (byteCount <= 0) return kCswOk;
@@ -182,7 +194,7 @@ int DecodeCswPulses(ByteReader& stream, std::int64_t byteCount, int compression,
     auto raw = stream.span(std::size_t(byteCount));
     if (!raw) return kCswReadFailed;
     if (compression == kCompressionZRle) {
-        auto inflated = Inflate(*raw, maxInflatedBytes);
+        auto inflated = Inflate(*raw, InflateCap(raw->size(), ceiling));
         if (!inflated) return kCswInflateFailed;
         pulses.rle = std::move(*inflated);
     } else {

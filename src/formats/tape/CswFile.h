@@ -29,15 +29,19 @@ struct CswPulses {
     std::int64_t pulseCount = 0;
 };
 
-// The most pulse bytes a stated pulse count allows: every pulse may be a long
-// one (0 and a 32-bit length). The inflation cap of Z-RLE data.
-std::size_t CswMaxRleBytes(std::uint64_t statedPulses);
+// The most bytes Z-RLE pulse data is ever inflated to, whatever its header
+// says. Real recordings stay far below it: ten minutes sampled at 44.1 kHz
+// with a pulse in every sample are 26 MB of RLE, ten minutes at 96 kHz 58 MB.
+// Data that would inflate beyond it is refused as damaged, so a small file can
+// never make the reader hold gigabytes.
+constexpr std::size_t kCswMaxInflatedBytes = std::size_t(256) << 20;
 
 // Reads byteCount bytes of pulse data (compression 1 RLE, 2 Z-RLE). Inflated
-// data never grows beyond maxInflatedBytes, which the caller derives from what
-// its header allows.
-int DecodeCswPulses(ByteReader& stream, std::int64_t byteCount, int compression, std::size_t maxInflatedBytes,
-                    CswPulses& pulses);
+// data is capped by what its compressed size can hold and by `ceiling`, never
+// by a pulse count the file states; the pulse stream handed back has no spare
+// capacity.
+int DecodeCswPulses(ByteReader& stream, std::int64_t byteCount, int compression, CswPulses& pulses,
+                    std::size_t ceiling = kCswMaxInflatedBytes);
 
 int ReadCswFile(ReaderContext& context);
 

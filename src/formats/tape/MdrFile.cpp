@@ -121,8 +121,10 @@ void AddHeaderRow(TSpectrumFile& doc, const std::string& name, Sector header)
     const int start = int(Word(header, 3));
     const int programLength = int(Word(header, 5));
     const int autostart = int(Word(header, 7));
-    // An array's variable letter in bits 0-4.
-    const std::string arrayLetter(1, char(96 + (header[5] & 31)));
+    // An array's name byte is the high byte of the start field, as in a tape
+    // header's first parameter; its letter is in bits 0-4.
+    constexpr std::size_t kArrayName = 4;
+    const std::string arrayLetter(1, char(96 + (header[kArrayName] & 31)));
     auto add = [&](int kind, Args args) {
         doc.AddBlock(kind, args, false, -1, kFileHeaderLength, Bytes(header.begin(), header.end()));
     };

@@ -296,7 +296,7 @@ private:
             if (h.tag == b.tag) return (this->*h.handle)(b.body);
         // Blocks of other tags are kept whole, under their tag.
         doc_.AddBlock(tzxcustominfoblock, {Trimmed(b.tag)}, false, -1, std::int64_t(b.body.size()),
-                      Bytes(b.body.begin(), b.body.end()));
+                      doc_.Share(b.body));
         return kPzxOk;
     }
 
@@ -415,7 +415,7 @@ private:
     {
         auto data = ParseData(body);
         if (!data) return kPzxBadDataHeader;
-        const Bytes bytes(data->bytes.begin(), data->bytes.end());
+        const BlockData bytes = doc_.Share(data->bytes);
         const auto length = std::int64_t(bytes.size());
         if (!compat_) {
             doc_.AddBlock(pzxdatablock,
@@ -454,14 +454,14 @@ private:
     void AddTapeBytes(std::span<const std::uint8_t> bytes, std::int64_t pause)
     {
         if (bytes.size() < 2) {
-            doc_.AddBlock(fragmentblock, {}, false, pause, std::int64_t(bytes.size()), Bytes(bytes.begin(), bytes.end()));
+            doc_.AddBlock(fragmentblock, {}, false, pause, std::int64_t(bytes.size()), doc_.Share(bytes));
             return;
         }
         const std::uint8_t flag = bytes.front();
         const std::uint8_t checksum = bytes.back();
-        Bytes body(bytes.begin() + 1, bytes.end() - 1);
+        const auto body = bytes.subspan(1, bytes.size() - 2);
         const bool ok = TapeChecksum(flag, body) == checksum;
-        AddTapeBlock(doc_, flag, std::move(body), ok, checksum, pause);
+        AddTapeBlock(doc_, flag, doc_.Share(body), ok, checksum, pause);
     }
 
     ReaderContext& context_;

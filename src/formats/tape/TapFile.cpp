@@ -33,9 +33,9 @@ HeaderFields ParseHeader(std::span<const std::uint8_t> h)
     return {h[0], TapeHeaderName(h.subspan(1, 10)), word(11), word(13), word(15)};
 }
 
-void AddHeaderRow(TSpectrumFile& doc, Bytes header, bool ok, std::uint8_t storedChecksum, std::int64_t pause)
+void AddHeaderRow(TSpectrumFile& doc, BlockData header, bool ok, std::uint8_t storedChecksum, std::int64_t pause)
 {
-    const HeaderFields f = ParseHeader(header);
+    const HeaderFields f = ParseHeader(header.bytes());
     auto add = [&](int kind, Args args) { doc.AddBlock(kind, args, false, pause, kHeaderLength, std::move(header)); };
     if (!ok) {
         add(tapebrokenheader, {f.name, f.type, f.length, f.param1, f.param2, storedChecksum});
@@ -95,21 +95,21 @@ std::optional<TapeRecord> ReadTapeRecord(ByteReader& stream, unsigned lengthWidt
     if (!length) return std::nullopt;
     TapeRecord record;
     if (*length < 2) {
-        auto bytes = stream.bytes(std::size_t(*length));
+        auto bytes = stream.span(std::size_t(*length));
         if (!bytes) return std::nullopt;
-        record.body = std::move(*bytes);
+        record.body = *bytes;
         record.fragment = true;
         return record;
     }
     auto block = stream.take(std::size_t(*length));
     if (!block) return std::nullopt;
     record.flag = *block->u8();
-    record.body = *block->bytes(std::size_t(*length) - 2);
+    record.body = *block->span(std::size_t(*length) - 2);
     record.checksum = *block->u8();
     return record;
 }
 
-void AddTapeBlock(TSpectrumFile& doc, std::uint8_t flag, Bytes body, bool checksumOk, std::uint8_t storedChecksum,
+void AddTapeBlock(TSpectrumFile& doc, std::uint8_t flag, BlockData body, bool checksumOk, std::uint8_t storedChecksum,
                   std::int64_t pause)
 {
     if (flag == 0 && body.size() == kHeaderLength) {
@@ -145,10 +145,10 @@ int ReadTapFile(ReaderContext& context)
         }
         if (record->fragment) {
             const auto length = std::int64_t(record->body.size());
-            doc.AddBlock(fragmentblock, {}, false, -1, length, std::move(record->body));
+            doc.AddBlock(fragmentblock, {}, false, -1, length, doc.Share(record->body));
         } else {
             const bool ok = TapeChecksum(record->flag, record->body) == record->checksum;
-            AddTapeBlock(doc, record->flag, std::move(record->body), ok, record->checksum, -1);
+            AddTapeBlock(doc, record->flag, doc.Share(record->body), ok, record->checksum, -1);
         }
         context.progress.Position(std::int64_t(stream.position()));
     }

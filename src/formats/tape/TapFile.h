@@ -27,7 +27,7 @@ std::string TapeStatusMessage(int status);
 // fragment of 0 or 1 bytes.
 struct TapeRecord {
     std::uint8_t flag = 0;
-    Bytes body;  // without flag and checksum (a fragment: its 0 or 1 bytes)
+    std::span<const std::uint8_t> body;  // in the stream; without flag and checksum (a fragment: its 0 or 1 bytes)
     std::uint8_t checksum = 0;
     bool fragment = false;
 };
@@ -39,7 +39,7 @@ std::optional<TapeRecord> ReadTapeRecord(ByteReader& stream, unsigned lengthWidt
 std::uint8_t TapeChecksum(std::uint8_t flag, std::span<const std::uint8_t> body);
 
 // Appends the row of one tape block (header, body, custom or broken block).
-void AddTapeBlock(TSpectrumFile& doc, std::uint8_t flag, Bytes body, bool checksumOk, std::uint8_t storedChecksum,
+void AddTapeBlock(TSpectrumFile& doc, std::uint8_t flag, BlockData body, bool checksumOk, std::uint8_t storedChecksum,
                   std::int64_t pause);
 
 // The name of a tape header: its 10 bytes less trailing blanks and control characters.

@@ -39,10 +39,10 @@ int AddRecord(TzxBlockContext& c, unsigned lengthWidth, int pause)
     if (!record) return kTzxNoData;
     const auto length = std::int64_t(record->body.size());
     if (record->fragment) {
-        c.doc.AddBlock(fragmentblock, {}, false, pause, length, std::move(record->body));
+        c.doc.AddBlock(fragmentblock, {}, false, pause, length, c.doc.Share(record->body));
     } else {
         const bool ok = TapeChecksum(record->flag, record->body) == record->checksum;
-        AddTapeBlock(c.doc, record->flag, std::move(record->body), ok, record->checksum, pause);
+        AddTapeBlock(c.doc, record->flag, c.doc.Share(record->body), ok, record->checksum, pause);
     }
     return kTzxOk;
 }
@@ -108,9 +108,9 @@ int ReadDirectRecording(TzxBlockContext& c)
     if (!f) return kTzxUnexpectedEnd;
     const int tstates = Word(*f), pause = Word(*f), lastBits = Byte(*f);
     const auto length = std::size_t(f->u24le().value_or(0));
-    auto samples = c.stream.bytes(length);
+    auto samples = c.stream.span(length);
     if (!samples) return kTzxUnexpectedEnd;
-    c.doc.AddBlock(tzxdirectrecording, {tstates, lastBits}, false, pause, std::int64_t(length), std::move(*samples));
+    c.doc.AddBlock(tzxdirectrecording, {tstates, lastBits}, false, pause, std::int64_t(length), c.doc.Share(*samples));
     return kTzxOk;
 }
 
@@ -130,13 +130,13 @@ int ReadC64Data(TzxBlockContext& c)
     const int trailing = Word(*f), trailingWaves = Word(*f), lastBits = Byte(*f), flags = Byte(*f);
     const int pause = Word(*f);
     const auto length = std::size_t(f->u24le().value_or(0));
-    auto data = c.stream.bytes(length);
+    auto data = c.stream.span(length);
     if (!data) return kTzxUnexpectedEnd;
     const std::string xorText = xorBit > 1 ? "none" : std::to_string(xorBit);
     c.doc.AddBlock(tzxc64block,
                    {pilot, pilotWaves, sync1, sync2, zero1, zero2, one1, one2, xorText, finishByte1, finishByte2,
                     finishData1, finishData2, trailing, trailingWaves, lastBits, Endianness(flags)},
-                   false, pause, std::int64_t(length), std::move(*data));
+                   false, pause, std::int64_t(length), c.doc.Share(*data));
     return kTzxOk;
 }
 
@@ -151,12 +151,12 @@ int ReadC64Turbo(TzxBlockContext& c)
     const int lastBits = Byte(*f), flags = Byte(*f), trailingCount = Word(*f), trailingByte = Byte(*f);
     const int pause = Word(*f);
     const auto length = std::size_t(f->u24le().value_or(0));
-    auto data = c.stream.bytes(length);
+    auto data = c.stream.span(length);
     if (!data) return kTzxUnexpectedEnd;
     c.doc.AddBlock(tzxc64turboblock,
                    {zero, one, extra & 3, extra & 4 ? "after the byte" : "before the byte", (extra >> 3) & 1,
                     leadInCount, leadInByte, lastBits, Endianness(flags), trailingCount, trailingByte},
-                   false, pause, std::int64_t(length), std::move(*data));
+                   false, pause, std::int64_t(length), c.doc.Share(*data));
     return kTzxOk;
 }
 
@@ -173,11 +173,9 @@ int ReadCswRecording(TzxBlockContext& c)
     if (compression != 1 && compression != 2) return kTzxCswCompression;
     // The pulses follow the ten bytes of pause, rate, compression and count.
     const std::int64_t byteCount = blockLength - 10;
-    // Inflation stops at the most bytes the stated pulse count can take, so a
-    // small block cannot unpack into an unbounded buffer.
-    const std::size_t cap = CswMaxRleBytes(std::uint64_t(statedPulses));
+    // Inflation is bounded by the compressed size, not by the stated count.
     CswPulses pulses;
-    if (DecodeCswPulses(c.stream, byteCount, compression, cap, pulses) != kCswOk) return kTzxCswError;
+    if (DecodeCswPulses(c.stream, byteCount, compression, pulses) != kCswOk) return kTzxCswError;
     if (pulses.pulseCount != statedPulses) return kTzxCswError;
     const auto length = std::int64_t(pulses.rle.size());
     c.doc.AddBlock(cswrecordingblock, {rate, statedPulses}, false, pause, length, std::move(pulses.rle));
@@ -484,12 +482,17 @@ int ReadPokes(TSpectrumFile& doc, ByteReader& body)
     return kTzxOk;
 }
 
-Bytes Rest(ByteReader& body) { return *body.bytes(body.remaining()); }
+BlockData Rest(const TSpectrumFile& doc, ByteReader& body)
+{
+    const auto rest = body.rest();
+    body.skip(rest.size());
+    return doc.Share(rest);
+}
 
 int ReadInstructions(TSpectrumFile& doc, ByteReader& body)
 {
     const auto length = std::int64_t(body.remaining());
-    doc.AddBlock(tzxasciiblock, {}, false, -1, length, Rest(body));
+    doc.AddBlock(tzxasciiblock, {}, false, -1, length, Rest(doc, body));
     return kTzxOk;
 }
 
@@ -499,9 +502,9 @@ int ReadLoadingScreen(TSpectrumFile& doc, ByteReader& body)
     if (!description) return kTzxReadError;
     if (description->empty()) description = "Loading Screen";
     auto border = body.u8();
-    auto screen = body.bytes(6912);
+    auto screen = body.span(6912);
     if (!border || !screen) return kTzxReadError;
-    doc.AddBlock(tzxseparatescreensblock, {*description, *border}, false, -1, 6912, std::move(*screen));
+    doc.AddBlock(tzxseparatescreensblock, {*description, *border}, false, -1, 6912, doc.Share(*screen));
     return kTzxOk;
 }
 
@@ -511,7 +514,7 @@ int ReadQuendle(TSpectrumFile& doc, ByteReader& body)
     if (!title) return kTzxReadError;
     if (title->empty()) title = "Instructions";
     const auto length = std::int64_t(body.remaining());
-    doc.AddBlock(tzxquendleblock, {*title}, false, -1, length, Rest(body));
+    doc.AddBlock(tzxquendleblock, {*title}, false, -1, length, Rest(doc, body));
     return kTzxOk;
 }
 
@@ -525,7 +528,7 @@ int ReadPicture(TSpectrumFile& doc, ByteReader& body)
     if (!description) return kTzxReadError;
     if (description->empty()) description = "Inlay Card";
     const auto length = std::int64_t(body.remaining());
-    doc.AddBlock(tzxpictureblock, {*description, kFormats[*format]}, false, -1, length, Rest(body));
+    doc.AddBlock(tzxpictureblock, {*description, kFormats[*format]}, false, -1, length, Rest(doc, body));
     return kTzxOk;
 }
 
@@ -574,7 +577,7 @@ int ReadCustomInfo(TzxBlockContext& c)
         }
     }
     const auto length = std::int64_t(body->size());
-    c.doc.AddBlock(tzxcustominfoblock, {identification}, false, -1, length, Rest(*body));
+    c.doc.AddBlock(tzxcustominfoblock, {identification}, false, -1, length, Rest(c.doc, *body));
     return kTzxOk;
 }
 
@@ -585,10 +588,10 @@ int ReadSnapshot(TzxBlockContext& c)
     if (!f) return kTzxUnexpectedEnd;
     const int type = Byte(*f);
     const auto length = std::size_t(f->u24le().value_or(0));
-    auto data = c.stream.bytes(length);
+    auto data = c.stream.span(length);
     if (!data) return kTzxUnexpectedEnd;
     const char* typeText = type == 0 ? "Z80" : type == 1 ? "SNA" : "unknown";
-    c.doc.AddBlock(tzxsnapshotblock, {typeText}, false, -1, std::int64_t(length), std::move(*data));
+    c.doc.AddBlock(tzxsnapshotblock, {typeText}, false, -1, std::int64_t(length), c.doc.Share(*data));
     return kTzxOk;
 }
 

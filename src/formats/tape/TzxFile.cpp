@@ -18,7 +18,7 @@ constexpr std::size_t kHeaderSize = 10;
 // that the group can be stored as one meta block of the main document.
 class GroupCollector {
 public:
-    GroupCollector(TSpectrumFile& doc, bool enabled) : doc_(doc), enabled_(enabled) {}
+    GroupCollector(TSpectrumFile& doc, bool enabled) : doc_(doc), enabled_(enabled) { group_.SetSource(doc.Source()); }
 
     // The document the block with this ID is read into.
     TSpectrumFile& Before(std::uint8_t id)
@@ -49,6 +49,8 @@ private:
         if (implode) ImplodeGroup(group_, 0);
         CopyBlocksFrom(doc_, group_, 0, -1);
         group_.Clear();
+        // The group's rows slice the file as the main document's do.
+        group_.SetSource(doc_.Source());
     }
 
     TSpectrumFile& doc_;

@@ -147,7 +147,7 @@ int ReadCompressed(ByteReader& r, Bytes& output)
     return kWarajevoOk;
 }
 
-void AddToneSample(ReaderContext& context, std::uint8_t flag, Bytes samples, bool compatibility)
+void AddToneSample(ReaderContext& context, std::uint8_t flag, BlockData samples, bool compatibility)
 {
     const int rate = kSampleRates[(flag >> 3) & 3];
     const int lastBits = (flag & 7) + 1;
@@ -182,15 +182,17 @@ int ReadChain(ReaderContext& context, bool compatibility)
         r.seek(std::size_t(offset));
         auto record = ReadRecord(r);
         if (!record) return kWarajevoTruncated;
-        Bytes body;
+        BlockData body;
         if (record->length == kToneSample || record->length == kCompressedBlock) {
-            if (int status = ReadCompressed(r, body); status != kWarajevoOk) return status;
-            expandedBytes += body.size();
+            Bytes expanded;
+            if (int status = ReadCompressed(r, expanded); status != kWarajevoOk) return status;
+            expandedBytes += expanded.size();
             if (expandedBytes > kMaxExpandedBytes) return kWarajevoBadCompression;
+            body = std::move(expanded);
         } else {
-            auto plain = r.bytes(record->length);
+            auto plain = r.span(record->length);
             if (!plain) return kWarajevoTruncated;
-            body = std::move(*plain);
+            body = context.doc.Share(*plain);
         }
         if (record->length == kToneSample)
             AddToneSample(context, record->flag, std::move(body), compatibility);
