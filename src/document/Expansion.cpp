@@ -120,20 +120,6 @@ BlockData RowData(const TSpectrumFile& doc, int index, std::int64_t length)
     return doc.GetBlockData(index).First(std::size_t(length));
 }
 
-// Inserts a copy of a source row at index: its kind, texts, data and columns.
-void InsertRowCopy(TSpectrumFile& target, int index, const TSpectrumFile& source, int row)
-{
-    const std::int64_t length = ParseInteger(source.GetLengthText(row)).value_or(-1);
-    target.InsertBlock(index, source.GetKind(row), {}, -1, length, DataToCopy(source, row));
-    const int at = std::clamp(index, 0, target.BlockCount() - 1);
-    target.SetName(at, source.GetName(row));
-    target.SetInfo(at, source.GetInfo(row));
-    target.SetAddress(at, source.GetAddress(row, false));
-    target.SetSkip(at, source.GetSkip(row));
-    target.SetExpand(at, source.GetExpand(row));
-    target.SetPauseText(at, source.GetPauseText(row));
-}
-
 ExpandResult Replaced(int firstRow, int rowCount) { return {true, rowCount, firstRow}; }
 
 // Splits the body at index along the memory map as loaded at `start`. When the
@@ -388,18 +374,21 @@ void ExpandAll(TSpectrumFile& doc, bool includeMetaBlocks, ExpandAllMethod metho
     // each candidate.
     const int total = doc.BlockCount();
     std::int64_t shifts = 0;
-    bool any = false;
+    bool any = false, nests = false;
     for (int i = 0; i < total; ++i)
         if ((i == 0 || doc.GetNumber(i) != doc.GetNumber(i - 1)) && expandable(doc.GetKind(i))) {
             any = true;
+            nests = nests || doc.GetKind(i) == metablock;
             shifts += total - i;
         }
     if (!any) return;
-    // Moving a row costs about a hundredth of copying it out and back.
-    constexpr std::int64_t kCopyCostInShifts = 100;
+    // Moving a row costs about a hundredth of taking it out and back. A meta
+    // block may hold any number of blocks to expand in turn (nested groups),
+    // which no count made beforehand can see.
+    constexpr std::int64_t kMoveCostInShifts = 100;
     if (method == ExpandAllMethod::Automatic)
-        method = shifts <= kCopyCostInShifts * std::int64_t(total) ? ExpandAllMethod::InPlace
-                                                                    : ExpandAllMethod::Rebuild;
+        method = !nests && shifts <= kMoveCostInShifts * std::int64_t(total) ? ExpandAllMethod::InPlace
+                                                                             : ExpandAllMethod::Rebuild;
 
     doc.BeginUpdate();
     if (method == ExpandAllMethod::InPlace) {
@@ -414,37 +403,37 @@ void ExpandAll(TSpectrumFile& doc, bool includeMetaBlocks, ExpandAllMethod metho
     // the block itself and the one row after it (which every expansion rule
     // may look at). Rows put back later take on the number change that row
     // received, exactly as the shifts in place would give them.
-    struct Pending {
-        std::string text;
-        std::int64_t number;
-        BlockData data;
-    };
-    std::vector<Pending> pending;
-    pending.reserve(std::size_t(total));
-    for (int j = 0; j < total; ++j) {
-        pending.push_back({doc.GetRowText(j), doc.GetNumber(j), doc.GetBlockData(j)});
-    }
-    // Distinct numbers make each deletion from the end touch that row alone.
-    for (int j = 0; j < total; ++j) doc.SetNumber(j, j);
-    while (doc.BlockCount() > 0) doc.DeleteBlock(doc.BlockCount() - 1);
-
+    doc.DetachRows();
+    std::int64_t previousNumber = 0;  // what the row put back last was numbered before
     int putBack = 0;
     auto putBackOne = [&] {
-        Pending& row = pending[std::size_t(putBack)];
+        const std::int64_t number = doc.FirstDetachedNumber();
         std::int64_t shift = 0;
-        if (putBack > 0) shift = doc.GetNumber(doc.BlockCount() - 1) - pending[std::size_t(putBack) - 1].number;
-        doc.AddRowText(WithNumber(row.text, row.number + shift), std::move(row.data));
-        row.text = std::string();
+        if (putBack > 0) shift = doc.GetNumber(doc.BlockCount() - 1) - previousNumber;
+        doc.PutBackRow(number + shift);
+        previousNumber = number;
         ++putBack;
     };
     ExpandFirstRows(doc, expandable, [&](int cursor) {
-        if (putBack >= total) return false;
         if (cursor >= doc.BlockCount()) {
+            if (doc.DetachedCount() == 0) return false;
             putBackOne();
             return true;
         }
         const std::int64_t number = doc.GetNumber(cursor);
-        while (putBack < total && doc.GetNumber(doc.BlockCount() - 1) == number) putBackOne();
+        int after = cursor;
+        while (after < doc.BlockCount() && doc.GetNumber(after) == number) ++after;
+        // Rows a meta block unfolded beyond the one row after this block go
+        // back out, so that nested meta blocks too unfold at the end of the
+        // list. Their numbers are kept relative to the row put back last,
+        // like those of the rows still out.
+        if (after + 1 < doc.BlockCount()) {
+            const std::int64_t last = doc.GetNumber(doc.BlockCount() - 1);
+            const std::int64_t kept = doc.GetNumber(after);
+            doc.DetachTail(after + 1, previousNumber - last);
+            previousNumber += kept - last;
+        }
+        while (doc.DetachedCount() > 0 && doc.GetNumber(doc.BlockCount() - 1) == number) putBackOne();
         return true;
     });
     doc.MarkModified();
@@ -543,7 +532,7 @@ InsertedRange InsertFileAt(TSpectrumFile& target, const TSpectrumFile& source, i
         }
         for (int j = 0; j < count; ++j) {
             const int at = index + j;
-            InsertRowCopy(target, at, source, j);
+            target.InsertRowFrom(at, source, j);
             const bool joins = singleAddition ? at > 0 : j > 0 && source.GetNumber(j) == source.GetNumber(j - 1);
             if (joins) ShiftNumbers(target, at, target.GetNumber(at - 1) - target.GetNumber(at));
         }

@@ -56,11 +56,12 @@ void TSpectrumFile::CompactTextsIfWorthIt()
 {
     if (!texts_.WantsCompaction()) return;
     RowTextStore fresh;
-    for (Row& row : rows_) {
-        std::array<std::string_view, 8> views;
-        for (int c = 0; c < 8; ++c) views[std::size_t(c)] = RowTextStore::Column(row.text, c);
-        row.text = fresh.Store(views);
-    }
+    for (auto* list : {&rows_, &detached_})
+        for (Row& row : *list) {
+            std::array<std::string_view, 8> views;
+            for (int c = 0; c < 8; ++c) views[std::size_t(c)] = RowTextStore::Column(row.text, c);
+            row.text = fresh.Store(views);
+        }
     texts_ = std::move(fresh);
 }
 
@@ -195,6 +196,30 @@ std::int64_t TSpectrumFile::InsertBlock(int index, int kind, const Args& args, s
     return number;
 }
 
+void TSpectrumFile::InsertRowFrom(int index, const TSpectrumFile& source, int row)
+{
+    if (!source.Valid(row)) return;
+    if (!Valid(index)) index = BlockCount();
+    const Row& from = source.rows_[std::size_t(row)];
+    Row copy;
+    copy.kind = from.kind;
+    std::array<std::string_view, 8> views;
+    for (int c = 0; c < 8; ++c) views[std::size_t(c)] = RowTextStore::Column(from.text, c);
+    SetColumns(copy, views);
+    // As everywhere, a row whose Length is not positive carries no bytes.
+    if (source.GetLength(row) > 0) AttachData(copy, source.GetBlockData(row));
+    if (index == BlockCount()) {
+        copy.number = StoredNumber(HighestNumber() + 1);
+    } else {
+        copy.number = rows_[std::size_t(index)].number;
+        const NumberRun run = NumberRange(index);
+        if (!(run.moreThanOne && run.first != index)) ShiftNumbersFrom(index, 1);
+    }
+    rows_.insert(rows_.begin() + index, copy);
+    highestValid_ = false;
+    MarkModified();
+}
+
 void TSpectrumFile::AddRowText(std::string_view rowText, BlockData data)
 {
     std::array<std::string, kColumnCount> columns;
@@ -233,6 +258,8 @@ void TSpectrumFile::Clear()
 {
     rows_.clear();
     rows_.shrink_to_fit();
+    detached_.clear();
+    detached_.shrink_to_fit();
     texts_.Clear();
     buffers_.assign(1, BufferSlot{});
     freeSlots_.clear();
@@ -242,6 +269,40 @@ void TSpectrumFile::Clear()
     diskImage_.reset();
     highest_ = 0;
     highestValid_ = true;
+    MarkModified();
+}
+
+void TSpectrumFile::DetachRows()
+{
+    // Rows already detached and not put back stay first in line.
+    for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) detached_.push_front(*it);
+    rows_.clear();
+    highest_ = 0;
+    highestValid_ = true;
+    MarkModified();
+}
+
+void TSpectrumFile::PutBackRow(std::int64_t number)
+{
+    if (detached_.empty()) return;
+    Row row = detached_.front();
+    detached_.pop_front();
+    row.number = StoredNumber(number);
+    rows_.push_back(row);
+    NoteNumber(row.number);
+    MarkModified();
+}
+
+void TSpectrumFile::DetachTail(int index, std::int64_t delta)
+{
+    if (!Valid(index)) return;
+    for (int i = BlockCount() - 1; i >= index; --i) {
+        Row row = rows_[std::size_t(i)];
+        row.number = StoredNumber(row.number + delta);
+        detached_.push_front(row);
+    }
+    rows_.erase(rows_.begin() + index, rows_.end());
+    highestValid_ = false;
     MarkModified();
 }
 

@@ -96,8 +96,24 @@ public:
     void SetSource(SharedBufferPtr source) { source_ = std::move(source); }
     const SharedBufferPtr& Source() const { return source_; }
     BlockData Share(std::span<const std::uint8_t> bytes) const;
+    // Inserts a copy of another document's row (kind, texts as they stand and
+    // a share of its bytes), numbered as InsertBlock numbers a new row.
+    void InsertRowFrom(int index, const TSpectrumFile& source, int row);
     void DeleteBlock(int index);
     void Clear();
+
+    // Takes every row out, to be put back one at a time in order; their texts
+    // and bytes stay with the document meanwhile. Rebuilding a long list this
+    // way costs no copies and no shifting.
+    void DetachRows();
+    int DetachedCount() const { return int(detached_.size()); }
+    // The number the first row still detached had.
+    std::int64_t FirstDetachedNumber() const { return detached_.empty() ? -1 : detached_.front().number; }
+    // Appends the first row still detached, under a new number.
+    void PutBackRow(std::int64_t number);
+    // Takes the rows from index on out again, ahead of those still detached,
+    // their numbers moved by delta.
+    void DetachTail(int index, std::int64_t delta);
 
     void BeginUpdate();
     void EndUpdate();
@@ -191,6 +207,7 @@ private:
     void NoteNumber(std::int64_t number);
 
     std::deque<Row> rows_;
+    std::deque<Row> detached_;
     RowTextStore texts_;
     std::vector<BufferSlot> buffers_{1};  // slot 0 stands for "no data"
     std::vector<std::uint32_t> freeSlots_;

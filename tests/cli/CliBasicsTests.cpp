@@ -63,10 +63,16 @@ TEST(CliBasics, FailuresAndUsage)
     run = RunCli({"rows", (dir.path() / "missing.tap").string()});
     EXPECT_EQ(run.exitCode, 1);
 
+    // A type without a reader, and a reader that fails without a message of its own.
     const auto font = dir.Write("font.ch8", Bytes(768));
     run = RunCli({"rows", font.string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "lumenprobe-cli: no reader accepts " + font.string() + "\n");
+    const auto damaged = dir.Write("damaged.khm", Text("Kalvenhart Meta File"));
+    run = RunCli({"rows", damaged.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "lumenprobe-cli: " + damaged.string() + " could not be loaded\n");
 
     struct Usage {
         std::vector<std::string> args;

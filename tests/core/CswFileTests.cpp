@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -69,10 +70,12 @@ void LoadCsw(Load& load, const Bytes& bytes, bool showMessages = true, Answer an
     load.fileTypeId = LoadBytes(load.doc, bytes, "tape.csw", Settings{}, feedback).fileTypeId;
 }
 
-// A row's bytes, empty when it has none, whichever way the document hands them out.
-Bytes RowBytes(const Bytes* data) { return data ? *data : Bytes(); }
-Bytes RowBytes(std::span<const std::uint8_t> data) { return Bytes(data.begin(), data.end()); }
-Bytes DataOf(const TSpectrumFile& doc, int index) { return RowBytes(doc.GetData(index)); }
+// A row's bytes, empty when it has none.
+Bytes DataOf(const TSpectrumFile& doc, int index)
+{
+    const auto data = doc.GetData(index);
+    return Bytes(data.begin(), data.end());
+}
 
 std::vector<std::string> RowsAfterFileInfo(const TSpectrumFile& doc)
 {
@@ -112,6 +115,8 @@ TEST(CswFile, ReadsVersionTwoRawAndCompressed)
         EXPECT_EQ(rows[2], "249|5|  Set signal level|Signal level:low||||||");
         EXPECT_TRUE(rows[3].starts_with("242|6|  CSW recording|Sampling rate:22050;  Pulses:1001|1005|||")) << rows[3];
         EXPECT_EQ(DataOf(load.doc, 5), pulses);
+        // Stored pulses stay a slice of the loaded file; inflated ones have their own buffer.
+        EXPECT_EQ(load.doc.GetBlockData(5).buffer() == load.doc.Source(), compression == 1) << compression;
     }
 }
 
@@ -276,8 +281,8 @@ TEST(CswFile, InflatedPulsesKeepNoSpareCapacity)
         CswPulses pulses;
         ASSERT_EQ(DecodeCswPulses(stream, std::int64_t(zrle.size()), 2, pulses), kCswOk) << size;
         EXPECT_EQ(pulses.pulseCount, std::int64_t(size));
-        EXPECT_TRUE(pulses.rle == rle) << size;
-        EXPECT_EQ(pulses.rle.capacity(), size);
+        EXPECT_TRUE(std::ranges::equal(pulses.Rle(), rle)) << size;
+        EXPECT_EQ(pulses.inflated.capacity(), size);
     }
 }
 

@@ -73,10 +73,12 @@ Bytes FileHeader(int type, unsigned length, unsigned start, unsigned programLeng
     return Bytes{std::uint8_t(type)} + Le16(length) + Le16(start) + Le16(programLength) + Le16(autostart);
 }
 
-// A row's bytes, empty when it has none, whichever way the document hands them out.
-Bytes RowBytes(const Bytes* data) { return data ? *data : Bytes(); }
-Bytes RowBytes(std::span<const std::uint8_t> data) { return Bytes(data.begin(), data.end()); }
-Bytes DataOf(const TSpectrumFile& doc, int index) { return RowBytes(doc.GetData(index)); }
+// A row's bytes, empty when it has none.
+Bytes DataOf(const TSpectrumFile& doc, int index)
+{
+    const auto data = doc.GetData(index);
+    return Bytes(data.begin(), data.end());
+}
 
 std::vector<std::string> Rows(const Bytes& image)
 {

@@ -215,3 +215,64 @@ TEST(SpectrumFile, RowTextExchangeFormRoundTrips)
 
 }  // namespace
 }  // namespace lumenprobe
+
+namespace lumenprobe {
+namespace {
+
+using test::operator+;
+
+TEST(SpectrumFileStores, TextsStayRightThroughManyEdits)
+{
+    // Every edit leaves a dead record behind; enough of them make the store
+    // compact itself, which must move no text.
+    TSpectrumFile doc;
+    for (int i = 0; i < 1000; ++i) doc.AddBlock(tapebyteheader, {"CODE" + std::to_string(i), i, 3}, false, 1000, 17, Bytes(17, 1));
+    for (int round = 0; round < 60; ++round)
+        for (int i = 0; i < doc.BlockCount(); ++i) doc.SetAddress(i, round * 10000 + i);
+    // A long text takes the wide column offsets.
+    doc.SetInfo(7, std::string(300, 'x'));
+    for (int i = 0; i < doc.BlockCount(); ++i) {
+        ASSERT_EQ(doc.GetAddress(i, false), 590000 + i) << i;
+        ASSERT_EQ(doc.GetName(i), "BYTES \"CODE" + std::to_string(i) + "\" CODE " + std::to_string(i) + ",3") << i;
+        ASSERT_EQ(doc.GetPauseText(i), "1000");
+    }
+    EXPECT_EQ(doc.GetInfo(7), std::string(300, 'x'));
+    EXPECT_EQ(doc.GetLengthText(7), "17");
+}
+
+TEST(SpectrumFileStores, RowsOfALoadedFileShareItsBuffer)
+{
+    // A tape whose blocks sit in a group: the group's rows are packed into a
+    // meta block and out again, and still hold no copies of the file.
+    const Bytes tzx = test::Text("ZXTape!\x1A") + Bytes{1, 20} +                  // signature, version 1.20
+                      Bytes{0x21, 1, 'g'} +                                        // group start
+                      Bytes{0x10, 0, 0} + test::Le16(5) + Bytes{255, 1, 2, 3, 3} +  // standard data
+                      Bytes{0x22} +                                                // group end
+                      Bytes{0x10, 0, 0} + test::Le16(4) + Bytes{255, 7, 7, 255};   // standard data
+    Settings settings;
+    settings.Set("ImplodeTZXGroups", "0");
+    test::Loaded loaded;
+    test::LoadInto(loaded, tzx, "shared.tzx", settings);
+    ASSERT_NE(loaded.fileTypeId, 0) << loaded.message;
+    int withData = 0;
+    for (int i = 0; i < loaded.doc.BlockCount(); ++i) {
+        const BlockData data = loaded.doc.GetBlockData(i);
+        if (data.empty()) continue;
+        ++withData;
+        EXPECT_EQ(data.buffer(), loaded.doc.Source()) << loaded.doc.GetRowText(i);
+    }
+    EXPECT_EQ(withData, 2);
+}
+
+TEST(SpectrumFileStores, SetDataMayShareTheOldBuffer)
+{
+    TSpectrumFile doc;
+    doc.AddBlock(standardblock, {}, false, -1, 4, Bytes{1, 2, 3, 4});
+    doc.SetData(0, doc.GetBlockData(0).Sub(1, 2));
+    EXPECT_EQ(DataOf(doc, 0), (Bytes{2, 3}));
+    doc.SetData(0, Bytes{});
+    EXPECT_TRUE(doc.GetData(0).empty());
+}
+
+}  // namespace
+}  // namespace lumenprobe

@@ -3,9 +3,10 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <optional>
 #include <span>
 
@@ -53,17 +54,19 @@ constexpr std::size_t kApplicationNameSize = 16;
 constexpr std::size_t kLongPulseSize = 5;
 
 // Pulses counted by walking the run-length stream; nothing when a long pulse
-// is cut off.
+// is cut off. Every byte up to the next 0 is a pulse of its own, so only the
+// 0 bytes that start long pulses need looking at.
 std::optional<std::int64_t> CountPulses(std::span<const std::uint8_t> rle)
 {
     std::int64_t count = 0;
-    for (std::size_t i = 0; i < rle.size(); ++count) {
-        if (rle[i] != 0) {
-            ++i;
-            continue;
-        }
-        if (rle.size() - i < kLongPulseSize) return std::nullopt;
-        i += kLongPulseSize;
+    const std::uint8_t* at = rle.data();
+    const std::uint8_t* const end = at + rle.size();
+    while (at < end) {
+        const auto* zero = static_cast<const std::uint8_t*>(std::memchr(at, 0, std::size_t(end - at)));
+        if (!zero) return count + (end - at);
+        if (std::size_t(end - zero) < kLongPulseSize) return std::nullopt;
+        count += zero - at + 1;
+        at = zero + kLongPulseSize;
     }
     return count;
 }
@@ -83,28 +86,36 @@ std::size_t InflateCap(std::size_t compressedSize, std::size_t ceiling)
     return compressedSize > ceiling / kMaxInflateRatio ? ceiling : compressedSize * kMaxInflateRatio;
 }
 
-// One-shot zlib inflation. The one-shot decoder cannot resume, so an output
-// buffer that proves too small is replaced by one four times larger and the
-// data inflated again; the repeated work stays below a third of the last pass.
-// The buffers are left uninitialised, so only the pages inflation writes are
-// ever touched, and the result is copied out at its exact size.
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+
+// One-shot zlib inflation. The one-shot decoder cannot resume, so when the
+// output buffer proves too small it is grown four times and the data inflated
+// again from the start; the repeated work stays below a third of the last
+// pass. The buffer is never initialised, so only the pages inflation writes
+// are touched, and growing it with realloc keeps them for the next pass (a
+// large block is remapped, not copied). The result is copied out at its exact
+// size.
 std::optional<Bytes> Inflate(std::span<const std::uint8_t> compressed, std::size_t cap)
 {
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(libdeflate_alloc_decompressor());
     if (!d) return std::nullopt;
-    // Recorded pulses compress a few times over; most data fits the first try.
+    // Recorded pulses pack a few times over; most data fits the first try.
     constexpr std::size_t kFirstTry = 64 * 1024;
     constexpr std::size_t kGrowth = 4;
     std::size_t capacity = std::min(cap, std::max(kFirstTry, compressed.size() * kGrowth));
+    std::unique_ptr<std::uint8_t, FreeDeleter> out;
     for (;;) {
-        std::unique_ptr<std::uint8_t[]> out(new (std::nothrow) std::uint8_t[capacity]);
-        if (!out) return std::nullopt;
+        auto* grown = static_cast<std::uint8_t*>(std::realloc(out.get(), std::max<std::size_t>(capacity, 1)));
+        if (!grown) return std::nullopt;  // the old block is still owned and freed
+        (void)out.release();
+        out.reset(grown);
         std::size_t produced = 0;
         const auto result =
             libdeflate_zlib_decompress(d.get(), compressed.data(), compressed.size(), out.get(), capacity, &produced);
         if (result == LIBDEFLATE_SUCCESS) return Bytes(out.get(), out.get() + produced);
         if (result != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= cap) return std::nullopt;
-        out.reset();
         capacity = capacity > cap / kGrowth ? cap : capacity * kGrowth;
     }
 }
@@ -172,8 +183,8 @@ int ReadCswBody(ReaderContext& context)
         if (status != kCswOk) return status;
     }
 
-    const auto length = std::int64_t(pulses.rle.size());
-    doc.AddBlock(cswrecordingblock, {samplingRate, pulses.pulseCount}, false, -1, length, std::move(pulses.rle));
+    const auto length = std::int64_t(pulses.Rle().size());
+    doc.AddBlock(cswrecordingblock, {samplingRate, pulses.pulseCount}, false, -1, length, pulses.TakeData(doc));
     return kCswOk;
 }
 
@@ -196,11 +207,11 @@ int DecodeCswPulses(ByteReader& stream, std::int64_t byteCount, int compression,
     if (compression == kCompressionZRle) {
         auto inflated = Inflate(*raw, InflateCap(raw->size(), ceiling));
         if (!inflated) return kCswInflateFailed;
-        pulses.rle = std::move(*inflated);
+        pulses.inflated = std::move(*inflated);
     } else {
-        pulses.rle.assign(raw->begin(), raw->end());
+        pulses.stored = *raw;
     }
-    auto count = CountPulses(pulses.rle);
+    auto count = CountPulses(pulses.Rle());
     if (!count) return kCswBrokenPulse;
     pulses.pulseCount = *count;
     return kCswOk;

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "document/ByteReader.h"
 #include "document/ReaderContext.h"
@@ -24,9 +26,22 @@ enum CswStatus : int {
 };
 std::string CswStatusMessage(int status);
 
+// A decoded run-length pulse stream: RLE data where it stands in the stream
+// read, or Z-RLE data inflated into bytes of its own.
 struct CswPulses {
-    Bytes rle;                   // the run-length pulse stream
+    std::span<const std::uint8_t> stored;
+    Bytes inflated;
     std::int64_t pulseCount = 0;
+
+    std::span<const std::uint8_t> Rle() const
+    {
+        return inflated.empty() ? stored : std::span<const std::uint8_t>(inflated);
+    }
+    // The stream as a row's data: stored pulses stay a slice of the loaded file.
+    BlockData TakeData(const TSpectrumFile& doc)
+    {
+        return inflated.empty() ? doc.Share(stored) : BlockData(std::move(inflated));
+    }
 };
 
 // The most bytes Z-RLE pulse data is ever inflated to, whatever its header
@@ -38,8 +53,8 @@ constexpr std::size_t kCswMaxInflatedBytes = std::size_t(256) << 20;
 
 // Reads byteCount bytes of pulse data (compression 1 RLE, 2 Z-RLE). Inflated
 // data is capped by what its compressed size can hold and by `ceiling`, never
-// by a pulse count the file states; the pulse stream handed back has no spare
-// capacity.
+// by a pulse count the file states, and kept without spare capacity. RLE data
+// is not copied: `pulses` points into the stream's bytes.
 int DecodeCswPulses(ByteReader& stream, std::int64_t byteCount, int compression, CswPulses& pulses,
                     std::size_t ceiling = kCswMaxInflatedBytes);
 

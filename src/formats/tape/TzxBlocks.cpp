@@ -177,8 +177,8 @@ int ReadCswRecording(TzxBlockContext& c)
     CswPulses pulses;
     if (DecodeCswPulses(c.stream, byteCount, compression, pulses) != kCswOk) return kTzxCswError;
     if (pulses.pulseCount != statedPulses) return kTzxCswError;
-    const auto length = std::int64_t(pulses.rle.size());
-    c.doc.AddBlock(cswrecordingblock, {rate, statedPulses}, false, pause, length, std::move(pulses.rle));
+    const auto length = std::int64_t(pulses.Rle().size());
+    c.doc.AddBlock(cswrecordingblock, {rate, statedPulses}, false, pause, length, pulses.TakeData(c.doc));
     return kTzxOk;
 }
 
