@@ -25,13 +25,16 @@ char* RowTextStore::Allocate(std::size_t bytes)
     return p;
 }
 
-RowTextRef RowTextStore::Store(const std::array<std::string_view, kColumns>& columns)
+std::uint32_t RowTextStore::JoinedSize(const std::array<std::string_view, kColumns>& columns)
 {
     std::size_t total = kColumns - 1;
     for (auto c : columns) total += c.size();
-    const auto size = std::uint32_t(total);
+    return std::uint32_t(total);
+}
+
+void RowTextStore::Write(char* record, std::uint32_t size, const std::array<std::string_view, kColumns>& columns)
+{
     const std::size_t header = HeaderBytes(size);
-    char* record = Allocate(header + size);
     char* text = record + header;
     std::uint32_t at = 0;
     for (int c = 0; c < kColumns; ++c) {
@@ -43,10 +46,31 @@ RowTextRef RowTextStore::Store(const std::array<std::string_view, kColumns>& col
                 std::memcpy(record + 4 * (c - 1), &at, 4);
         }
         const auto column = columns[std::size_t(c)];
-        if (!column.empty()) std::memcpy(text + at, column.data(), column.size());
+        if (!column.empty()) std::memmove(text + at, column.data(), column.size());
         at += std::uint32_t(column.size());
     }
+}
+
+RowTextRef RowTextStore::Store(const std::array<std::string_view, kColumns>& columns)
+{
+    const std::uint32_t size = JoinedSize(columns);
+    char* record = Allocate(RecordBytes(size));
+    Write(record, size, columns);
     return {record, size};
+}
+
+RowTextRef RowTextStore::Replace(RowTextRef old, const std::array<std::string_view, kColumns>& columns)
+{
+    const std::uint32_t size = JoinedSize(columns);
+    // An edit that does not lengthen the text (a column cleared, a number of
+    // as many digits) stays in place; the bytes it frees count as dead.
+    if (old.record && HeaderBytes(size) == HeaderBytes(old.size) && size <= old.size) {
+        Write(const_cast<char*>(old.record), size, columns);
+        garbage_ += old.size - size;
+        return {old.record, size};
+    }
+    if (old.record) Release(old);
+    return Store(columns);
 }
 
 std::string_view RowTextStore::Column(RowTextRef ref, int column)

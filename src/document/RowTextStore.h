@@ -26,6 +26,9 @@ public:
     static constexpr int kColumns = 8;
 
     RowTextRef Store(const std::array<std::string_view, kColumns>& columns);
+    // Stores new columns for a record, in its place when they fit there. The
+    // columns must not point into the record itself.
+    RowTextRef Replace(RowTextRef old, const std::array<std::string_view, kColumns>& columns);
     // Counts a record as no longer used; Compact() later gives its room back.
     void Release(RowTextRef ref) { garbage_ += RecordBytes(ref.size); }
     void Clear();
@@ -44,6 +47,8 @@ private:
     static std::size_t HeaderBytes(std::uint32_t size) { return size < 256 ? kColumns - 1 : 4 * (kColumns - 1); }
     static std::size_t RecordBytes(std::uint32_t size) { return HeaderBytes(size) + size; }
     char* Allocate(std::size_t bytes);
+    static void Write(char* record, std::uint32_t size, const std::array<std::string_view, kColumns>& columns);
+    static std::uint32_t JoinedSize(const std::array<std::string_view, kColumns>& columns);
 
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* free_ = nullptr;        // next free byte of the last chunk

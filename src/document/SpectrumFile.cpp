@@ -42,13 +42,23 @@ void TSpectrumFile::SetText(int index, Column column, std::string_view text)
 {
     if (!Valid(index) || int(column) < kFirstTextColumn) return;
     Row& row = rows_[std::size_t(index)];
-    std::array<std::string_view, 8> views;
-    for (int c = 0; c < 8; ++c)
-        views[std::size_t(c)] = c == int(column) - kFirstTextColumn ? text : RowTextStore::Column(row.text, c);
-    // The old record stays readable until the store is compacted, so the
-    // views above may point into it while the new one is written.
-    SetColumns(row, views);
-    CompactTextsIfWorthIt();
+    const int changed = int(column) - kFirstTextColumn;
+    if (RowTextStore::Column(row.text, changed) != text) {
+        // The other columns are copied out first: the record may be
+        // rewritten in place.
+        std::array<std::string, 8> copies;
+        std::array<std::string_view, 8> views;
+        for (int c = 0; c < 8; ++c) {
+            if (c == changed) {
+                views[std::size_t(c)] = text;
+            } else {
+                copies[std::size_t(c)] = RowTextStore::Column(row.text, c);
+                views[std::size_t(c)] = copies[std::size_t(c)];
+            }
+        }
+        row.text = texts_.Replace(row.text, views);
+        CompactTextsIfWorthIt();
+    }
     MarkModified();
 }
 
@@ -275,7 +285,10 @@ void TSpectrumFile::Clear()
 void TSpectrumFile::DetachRows()
 {
     // Rows already detached and not put back stay first in line.
-    for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) detached_.push_front(*it);
+    if (detached_.empty())
+        detached_.swap(rows_);
+    else
+        for (auto it = rows_.rbegin(); it != rows_.rend(); ++it) detached_.push_front(*it);
     rows_.clear();
     highest_ = 0;
     highestValid_ = true;
