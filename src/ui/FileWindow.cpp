@@ -3,9 +3,14 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QProgressBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
 
 #include "document/FileList.h"
 #include "document/SpectrumFile.h"
@@ -23,6 +28,40 @@ public:
     using QTableView::QTableView;
     // Wide enough for the number, name and info columns at the first start.
     QSize sizeHint() const override { return {440, 310}; }
+
+    // A click on the list where there is no row: the table reports clicks on
+    // rows only, and clears its selection when the button is released.
+    std::function<void()> clickedBesideRows;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressedBesideRows_ = event->button() == Qt::LeftButton && !indexAt(event->position().toPoint()).isValid();
+        QTableView::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QTableView::mouseReleaseEvent(event);
+        const bool besideRows = event->button() == Qt::LeftButton && !indexAt(event->position().toPoint()).isValid();
+        if (std::exchange(pressedBesideRows_, false) && besideRows && clickedBesideRows) clickedBesideRows();
+    }
+
+private:
+    bool pressedBesideRows_ = false;
+};
+
+// A report list shows focus on the whole row it selects; the table would
+// frame the one focused cell inside that row.
+class WholeRowFocusDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
 };
 
 }  // namespace
@@ -40,10 +79,13 @@ FileWindow::FileWindow(const TSpectrumFile& doc, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    list_ = new BlockListView(body);
+    auto* list = new BlockListView(body);
+    list->clickedBesideRows = [this] { emit RowClicked(); };
+    list_ = list;
     list_->setObjectName(QStringLiteral("fileListView"));
     model_ = new FileListModel(doc_, list_);
     list_->setModel(model_);
+    list_->setItemDelegate(new WholeRowFocusDelegate(list_));
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);

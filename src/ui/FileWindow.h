@@ -38,6 +38,7 @@ public:
 signals:
     // The window's own close button was used.
     void Closed();
+    // A click on a row, or on the list where there is no row.
     void RowClicked();
     void RowDoubleClicked();
 

@@ -6,27 +6,36 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMimeDatabase>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <algorithm>
 #include <array>
@@ -161,6 +170,86 @@ void Tmainform::AddRecentFile(const QString& name)
 
 namespace {
 
+// Qt's own file dialog gives its Size, Type and Date columns the room of a
+// few short sample texts and opens narrower than its four columns, so the
+// dates of this locale and longer type names come out cut. When it is shown
+// (its parts are laid out by then, and nothing is on the screen yet) the
+// columns are widened to the longest texts they can show and the dialog to
+// all four columns.
+class FileDialogFitter : public QObject {
+public:
+    explicit FileDialogFitter(QFileDialog& dialog) : QObject(&dialog), dialog_(dialog)
+    {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &dialog_ && event->type() == QEvent::Show) Fit();
+        return false;
+    }
+
+private:
+    // The width the view's cells ask for to show `text` in full.
+    static int CellWidth(const QTreeView& view, const QString& text)
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.features = QStyleOptionViewItem::HasDisplay;
+        option.text = text;
+        return view.style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), &view).width();
+    }
+
+    // The longest texts of the Size, Type and Date columns, as the dialog's
+    // file system model writes them.
+    QStringList LongestTexts(const QTreeView& view) const
+    {
+        const QLocale locale = QLocale::system();
+        auto widest = [&view](const QStringList& texts) {
+            QString best;
+            for (const QString& t : texts)
+                if (view.fontMetrics().horizontalAdvance(t) > view.fontMetrics().horizontalAdvance(best)) best = t;
+            return best;
+        };
+        QStringList sizes;  // 1023.99 of each unit from KiB to TiB
+        for (qint64 unit = qint64(1) << 10; unit <= (qint64(1) << 40); unit <<= 10)
+            sizes << locale.formattedDataSize(unit * 1023 + unit / 100 * 99);
+        QStringList types{QFileIconProvider().type(QFileInfo(dialog_.directory().absolutePath()))};
+        const QMimeDatabase mimes;
+        static const QRegularExpression kPattern(QStringLiteral("\\*\\.([^ )]+)"));
+        for (const QString& filter : dialog_.nameFilters())
+            for (auto match = kPattern.globalMatch(filter); match.hasNext();)
+                types << mimes.mimeTypeForFile(QStringLiteral("x.") + match.next().captured(1),
+                                               QMimeDatabase::MatchExtension)
+                             .comment();
+        QStringList dates;
+        for (int month = 1; month <= 12; ++month)
+            dates << locale.toString(QDateTime(QDate(2000, month, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+        return {widest(sizes), widest(types), widest(dates)};
+    }
+
+    void Fit()
+    {
+        dialog_.removeEventFilter(this);
+        auto* view = dialog_.findChild<QTreeView*>();
+        if (!view) return;
+        QHeaderView* header = view->header();
+        const QStringList texts = LongestTexts(*view);
+        for (int column = 1; column <= texts.size() && column < header->count(); ++column) {
+            const int wanted = std::max(CellWidth(*view, texts[column - 1]), header->sectionSizeHint(column));
+            if (header->sectionSize(column) < wanted) header->resizeSection(column, wanted);
+        }
+        const int missing = header->length() - view->viewport()->width();
+        if (missing <= 0) return;
+        int width = dialog_.width() + missing;
+        if (const QScreen* screen = dialog_.screen()) width = std::min(width, screen->availableGeometry().width());
+        dialog_.resize(std::max(width, dialog_.width()), dialog_.height());
+    }
+
+    QFileDialog& dialog_;
+};
+
 // Applies a prepared setup to Qt's own file dialog, which compares the
 // patterns without regard to case, as the file types are meant (some desktop
 // dialogs would miss "GAME.TAP"). The dialog starts in the folder of
@@ -168,6 +257,7 @@ namespace {
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogSetup& setup, const QString& startFile, bool selectName)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    new FileDialogFitter(dialog);
     const QStringList filters = QtNameFilters(setup.filter);
     dialog.setNameFilters(filters);
     if (setup.filterIndex >= 1 && setup.filterIndex <= filters.size())
@@ -550,6 +640,26 @@ QMenu* Tmainform::createPopupMenu()
     return menu;
 }
 
+bool Tmainform::OfferMenuBarBack(QObject* watched, QContextMenuEvent* event)
+{
+    // The controls under the mouse (the list, the pages, their edits) would
+    // offer a menu of their own or none; while the main menu bar is closed a
+    // right-click anywhere in the window, floating bars included, offers the
+    // way back instead.
+    if (!mainMenuBar_->isHidden() || event->reason() != QContextMenuEvent::Mouse) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) return false;
+    const QWidget* top = widget->window();
+    const bool floatingPart = (qobject_cast<const QDockWidget*>(top) || qobject_cast<const QToolBar*>(top)) &&
+                              top->parentWidget() && top->parentWidget()->window() == this;
+    if (top != this && !floatingPart) return false;
+    QMenu* menu = createPopupMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+    return true;
+}
+
 void Tmainform::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
@@ -559,6 +669,7 @@ void Tmainform::changeEvent(QEvent* event)
 bool Tmainform::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
+    if (type == QEvent::ContextMenu) return OfferMenuBarBack(watched, static_cast<QContextMenuEvent*>(event));
     if (type != QEvent::KeyRelease && type != QEvent::ShortcutOverride && type != QEvent::KeyPress) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;

@@ -20,6 +20,7 @@
 #include "ui/Actions.h"
 
 class QComboBox;
+class QContextMenuEvent;
 class QFileDialog;
 class QLineEdit;
 class QMenu;
@@ -169,6 +170,7 @@ private:
     void ReadWindowPlacement(QSettings& store);
     void WriteWindowPlacement(QSettings& store);
     QList<QMainWindow*> PageHosts() const;
+    bool OfferMenuBarBack(QObject* watched, QContextMenuEvent* event);
 
     TSpectrumFile doc_;
     Settings settings_;

@@ -64,11 +64,18 @@ void Tmainform::BuildPages()
     pages_ = new QTabWidget(this);
     pages_->setObjectName(QStringLiteral("PageControl"));
     pages_->setDocumentMode(true);
+    // All seven tabs stay readable: the pages' least width is the row of
+    // tabs, so a narrower window takes its room from the file window.
+    pages_->setUsesScrollButtons(false);
+    pages_->setElideMode(Qt::ElideNone);
     setCentralWidget(pages_);
 
     auto makeHost = [this](int page) {
         auto* host = new QMainWindow(pages_, Qt::Widget);
         host->setObjectName(QString::fromLatin1(kPageDefs[page].objectName));
+        // The window has one right-click menu; a page offers no list of its
+        // own bars.
+        host->setContextMenuPolicy(Qt::NoContextMenu);
         if (kPageDefs[page].helpContext) SetHelpContext(host, kPageDefs[page].helpContext);
         pages_->addTab(host, QString::fromLatin1(ViewPageCaption(page)));
         return host;

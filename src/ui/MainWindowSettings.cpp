@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -26,6 +27,27 @@ namespace {
 constexpr IconScale kIconScales[] = {{"Small", 16, 13}, {"Medium", 24, 19}, {"Large", 32, 24}};
 
 QString FromLatin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+// A restored bar keeps the width it was last dragged to, even where its
+// buttons no longer fit in it (the icons grew, or a neighbour was dragged
+// onto it) and it folds them behind its extension button, or where it holds
+// room its neighbours need. A bar inserted afresh takes its natural width, so
+// each bar is inserted again at its own place: before the next bar of its
+// line. The last bar of a line reaches to the line's end in any case.
+void ReleaseDraggedToolBarWidths(QMainWindow& host)
+{
+    // The layout lists the bars area by area and line by line, in order.
+    QList<QToolBar*> bars;
+    for (int i = 0; const QLayoutItem* item = host.layout()->itemAt(i); ++i)
+        if (auto* bar = qobject_cast<QToolBar*>(item->widget()); bar && host.toolBarArea(bar) != Qt::NoToolBarArea)
+            bars.append(bar);
+    for (qsizetype i = 0; i + 1 < bars.size(); ++i) {
+        QToolBar* bar = bars[i];
+        QToolBar* next = bars[i + 1];
+        const bool sameLine = host.toolBarArea(next) == host.toolBarArea(bar) && !host.toolBarBreak(next);
+        if (sameLine && !bar->isFloating()) host.insertToolBar(next, bar);
+    }
+}
 
 }  // namespace
 
@@ -101,8 +123,11 @@ void Tmainform::FirstActivation()
 
     store->beginGroup(QLatin1String(kBarsGroup));
     restoreState(store->value(QStringLiteral("State")).toByteArray(), kBarsVersion);
-    for (QMainWindow* host : PageHosts())
+    ReleaseDraggedToolBarWidths(*this);
+    for (QMainWindow* host : PageHosts()) {
         host->restoreState(store->value(host->objectName()).toByteArray(), kBarsVersion);
+        ReleaseDraggedToolBarWidths(*host);
+    }
     store->endGroup();
     Action(ActionId::ShowFile)->setChecked(!fileWindow_->isHidden());
     settingsRead_ = true;
@@ -114,14 +139,19 @@ void Tmainform::ReadWindowPlacement(QSettings& store)
 {
     const WindowPlacement p = ui::ReadWindowPlacement(store);
     if (p.fieldsRead == 0) return;
+    // The rectangle is the client area's, as it is written: the frame around
+    // it is the window manager's and may not be known yet this early, so a
+    // frame position would come back shifted by the frame on every start.
+    QRect placed = geometry();
     if (p.fieldsRead >= 3) {
         // A placement on a screen that is no longer there is not taken.
         const QPoint corner(p.left + 40, p.top + 20);
         bool onScreen = false;
         for (const QScreen* s : QGuiApplication::screens()) onScreen |= s->availableGeometry().contains(corner);
-        if (onScreen) move(p.left, p.top);
+        if (onScreen) placed.moveTopLeft(QPoint(p.left, p.top));
     }
-    if (p.fieldsRead >= 4) resize(p.width, p.fieldsRead == 5 ? p.height : height());
+    if (p.fieldsRead >= 4) placed.setSize(QSize(p.width, p.fieldsRead == 5 ? p.height : height()));
+    if (placed != geometry()) setGeometry(placed);
     switch (p.state) {
     case 1: showMinimized(); break;
     case 2: showMaximized(); break;
@@ -133,7 +163,7 @@ void Tmainform::ReadWindowPlacement(QSettings& store)
 void Tmainform::WriteWindowPlacement(QSettings& store)
 {
     const int state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    const QRect rect = state == 0 ? QRect(pos(), size()) : normalGeometry();
+    const QRect rect = state == 0 ? geometry() : normalGeometry();
     ui::WriteWindowPlacement(store, state, rect);
 }
 

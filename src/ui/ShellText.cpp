@@ -4,24 +4,54 @@
 
 namespace lumenprobe::ui {
 
+namespace {
+
+const QString kEllipsis = QStringLiteral("...");
+
+// The text with its middle replaced by "..." so that it fits; "..." alone, or
+// nothing, when no character of it can stay.
+QString ElideMiddle(const QString& text, int widthPixels, const TextWidth& textWidth)
+{
+    if (textWidth(text) <= widthPixels) return text;
+    for (qsizetype keep = text.size() - 1; keep > 0; --keep) {
+        const QString candidate = text.left((keep + 1) / 2) + kEllipsis + text.right(keep / 2);
+        if (textWidth(candidate) <= widthPixels) return candidate;
+    }
+    return textWidth(kEllipsis) <= widthPixels ? kEllipsis : QString();
+}
+
+}  // namespace
+
+QString ShortenFileName(const QString& fileName, int widthPixels, const TextWidth& textWidth)
+{
+    if (textWidth(fileName) <= widthPixels) return fileName;
+    const QChar separator = fileName.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
+    const QStringList parts = fileName.split(separator);
+    // Root (empty for an absolute name, or a drive), folders, the file.
+    if (parts.size() < 3) return ElideMiddle(fileName, widthPixels, textWidth);
+    const QString& root = parts.front();
+    const QString& file = parts.back();
+    const qsizetype folders = parts.size() - 2;
+
+    const QString dropped = root + separator + kEllipsis + separator;
+    for (qsizetype first = 2; first <= folders; ++first) {
+        const QString candidate = dropped + parts.mid(first, parts.size() - first).join(separator);
+        if (textWidth(candidate) <= widthPixels) return candidate;
+    }
+
+    // Only the file's own folder is left, and it is too long.
+    const QString head = folders > 1 ? dropped : root + separator;
+    const QString tail = separator + file;
+    const QString folder = ElideMiddle(parts[folders], widthPixels - textWidth(head) - textWidth(tail), textWidth);
+    if (!folder.isEmpty() && folder != kEllipsis) return head + folder + tail;
+    return dropped + ElideMiddle(file, widthPixels - textWidth(dropped), textWidth);
+}
+
 QString ShortenFileName(const QString& fileName, int widthPixels, const QFontMetrics& metrics)
 {
-    if (metrics.horizontalAdvance(fileName) <= widthPixels) return fileName;
-    const QChar separator = fileName.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
-    QStringList parts = fileName.split(separator);
-    if (parts.size() > 2) {
-        // Keep the root (or drive) and drop the folders after it one by one.
-        const QString root = parts.front();
-        QStringList tail = parts.mid(1);
-        while (tail.size() > 1) {
-            tail.removeFirst();
-            const QString candidate = root + separator + QStringLiteral("...") + separator + tail.join(separator);
-            if (metrics.horizontalAdvance(candidate) <= widthPixels) return candidate;
-        }
-        const QString lastOnly = QStringLiteral("...") + separator + parts.back();
-        if (metrics.horizontalAdvance(lastOnly) <= widthPixels) return lastOnly;
-    }
-    return metrics.elidedText(parts.back(), Qt::ElideMiddle, widthPixels);
+    return ShortenFileName(fileName, widthPixels, [&metrics](const QString& text) {
+        return metrics.horizontalAdvance(text);
+    });
 }
 
 QString WindowCaption(const QString& fileName, const QFontMetrics& metrics)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string>
 
 class QFontMetrics;
@@ -17,8 +18,16 @@ inline constexpr const char* kProgramName = "Lumenprobe";
 // these four spaces.
 inline const QString kCaptionPrefix = QStringLiteral("Lumenprobe    ");
 
-// The name shortened to fit the width: leading folders give way to "..." one
-// by one, the file's own name is kept as long as anything can be.
+// The width of a text in pixels.
+using TextWidth = std::function<int(const QString&)>;
+
+// The name shortened to fit the width, the same way for every name: the
+// folders after the root give way to "..." from the first on, down to the
+// file's own folder, so a shortened name reads root/.../folder/file. Where
+// that is still too wide the folder's name is cut in the middle, and where
+// the file's own name leaves no room for any of it, the folder goes and the
+// file's name is cut in the middle.
+QString ShortenFileName(const QString& fileName, int widthPixels, const TextWidth& textWidth);
 QString ShortenFileName(const QString& fileName, int widthPixels, const QFontMetrics& metrics);
 
 // "Lumenprobe    " alone, or followed by "[" + the name shortened to 400

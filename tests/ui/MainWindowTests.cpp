@@ -1,7 +1,11 @@
 // The main window driven as a user drives it, on the offscreen platform, with
 // its settings in a temporary config folder.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -10,17 +14,25 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
 #include <QSettings>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 
+#include <algorithm>
 #include <memory>
 
 #include "TestSupport.h"
@@ -70,6 +82,25 @@ Bytes SampleTape()
 Bytes HeadersOnlyTape()
 {
     return TapRecord(0x00, Header(3, "a", 5, 32768, 32768)) + TapRecord(0x00, Header(3, "b", 5, 32768, 32768));
+}
+
+// The window's saved toolbar state with one bar's dragged width replaced.
+// Each bar's entry in it is its object name (a QString: byte count, then
+// UTF-16), a visibility byte, its position and the width the user gave it by
+// dragging (-1 when none), each number 32 bits big-endian.
+QByteArray WithDraggedWidth(QByteArray state, const QString& bar, qint32 width)
+{
+    QByteArray name;
+    QDataStream nameOut(&name, QIODevice::WriteOnly);
+    nameOut << bar;
+    const qsizetype at = state.indexOf(name);
+    if (at < 0) return {};
+    const qsizetype widthAt = at + name.size() + 1 + 4;
+    QByteArray bytes;
+    QDataStream widthOut(&bytes, QIODevice::WriteOnly);
+    widthOut << width;
+    state.replace(widthAt, bytes.size(), bytes);
+    return state;
 }
 
 }  // namespace
@@ -138,6 +169,57 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, file);
         QCOMPARE(FileNameFromArguments(arguments), file);
+    }
+
+    void longFileNamesKeepTheirFolderAndName_data()
+    {
+        // Widths in characters: every character is one pixel wide here.
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("shortened");
+        QTest::newRow("fits") << "/home/user/x.tap" << 16 << "/home/user/x.tap";
+        QTest::newRow("leading folders go first") << "/home/user/games/tapes/x.tap" << 22 << "/.../games/tapes/x.tap";
+        QTest::newRow("down to the file's folder") << "/home/user/games/tapes/x.tap" << 16 << "/.../tapes/x.tap";
+        QTest::newRow("the folder cut in the middle")
+            << "/home/user/games/cassettes/x.tap" << 18 << "/.../ca...es/x.tap";
+        QTest::newRow("the only folder cut in place") << "/cassettes/x.tap" << 14 << "/ca...es/x.tap";
+        QTest::newRow("a name too long for any folder")
+            << "/home/user/games/a-very-long-file-name.tap" << 20 << "/.../a-very...me.tap";
+        QTest::newRow("no folder") << "/a-long-file-name.tap" << 10 << "/a-l...tap";
+        QTest::newRow("a drive and backslashes") << "C:\\Games\\Tapes\\x.tap" << 18 << "C:\\...\\Tapes\\x.tap";
+    }
+    void longFileNamesKeepTheirFolderAndName()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        QFETCH(QString, shortened);
+        QCOMPARE(ShortenFileName(name, width, [](const QString& text) { return int(text.size()); }), shortened);
+    }
+
+    void recentFilesAreShortenedAlike()
+    {
+        auto w = MakeWindow();
+        const QString deep = files_.path() + QStringLiteral("/a/rather/deep/set/of/folders/to/hold/the/tapes");
+        QVERIFY(QDir().mkpath(deep));
+        // A name just too long to show beside its whole folder in the menu.
+        const QFontMetrics metrics(w->RecentFilesMenu()->font());
+        QString longName = QStringLiteral("x.tap");
+        while (metrics.horizontalAdvance(QStringLiteral("/.../tapes/") + longName) <= 240)
+            longName.prepend(QLatin1Char('n'));
+        for (const QString& name : {longName, QStringLiteral("short.tap")}) {
+            QVERIFY(QFile::copy(Write("sample.tap", SampleTape()), deep + QLatin1Char('/') + name));
+            w->OpenFile(true, deep + QLatin1Char('/') + name, true, true);
+        }
+        emit w->RecentFilesMenu()->aboutToShow();
+        const auto entries = w->RecentFilesMenu()->actions();
+        QCOMPARE(entries.size(), 4);
+        for (const QAction* entry : entries.mid(0, 2)) {
+            // root/.../(some folders/)folder/file, the folder cut short where need be
+            const QString text = entry->text();
+            QVERIFY2(metrics.horizontalAdvance(text) <= 240, qPrintable(text));
+            QVERIFY2(text.startsWith(QStringLiteral("/.../")) && text.count(QLatin1Char('/')) >= 3, qPrintable(text));
+        }
+        QVERIFY(entries[1]->text().endsWith(QLatin1Char('/') + longName));  // its own name whole
     }
 
     void captionFollowsTheFile()
@@ -224,6 +306,41 @@ private slots:
         w->Action(ActionId::FileOpen)->trigger();
         QCOMPARE(QFileInfo(secondName).fileName(), QStringLiteral("GAME.TAP"));
         QCOMPARE(w->Document().BlockCount(), 8);
+    }
+
+    void openDialogShowsEveryColumnInFull()
+    {
+        auto w = MakeWindow();
+        const QString path = Write("GAME.TAP", SampleTape());
+        QDir(files_.path()).mkdir(QStringLiteral("a folder"));
+        w->runFileDialog = [&](QFileDialog&) { return path; };
+        w->Action(ActionId::FileOpen)->trigger();  // the next dialog starts in the fixture folder
+
+        QStringList cut;
+        w->runFileDialog = [&](QFileDialog& dialog) {
+            dialog.show();
+            auto* view = dialog.findChild<QTreeView*>();
+            if (!view) {
+                cut << "no detail view";
+                return QString();
+            }
+            QTest::qWait(20);
+            // The folder is read in the background; it is listed once both entries are in.
+            if (!QTest::qWaitFor([view] { return view->model()->rowCount(view->rootIndex()) >= 2; }))
+                cut << "folder not listed";
+            QHeaderView* header = view->header();
+            for (int column = 1; column < header->count(); ++column) {
+                const QString name = header->model()->headerData(column, Qt::Horizontal).toString();
+                const QAbstractItemView* cells = view;  // the tree view keeps this one protected
+                if (cells->sizeHintForColumn(column) > header->sectionSize(column)) cut << name + " is cut";
+                if (header->sectionViewportPosition(column) + header->sectionSize(column) > view->viewport()->width())
+                    cut << name + " is beyond the view";
+            }
+            dialog.hide();
+            return QString();
+        };
+        w->Action(ActionId::FileOpen)->trigger();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
     }
 
     void saveScreenWritesByExtension()
@@ -407,6 +524,55 @@ private slots:
         QCOMPARE(w->OriginEdit()->text(), QStringLiteral("32768"));
     }
 
+    void clickBelowTheRowsClearsTheViews()
+    {
+        auto w = MakeWindow();
+        w->OpenFile(true, Write("below.tap", SampleTape()), true, true);
+        QCOMPARE(w->CurrentView().viewKind, int(screensblock));
+        QTableView* list = w->Files()->List();
+        const QPoint below(20, list->viewport()->height() - 4);
+        QVERIFY(!list->indexAt(below).isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, below);
+        QCOMPARE(w->Files()->SelectedRow(), -1);
+        QCOMPARE(w->CurrentView().viewKind, int(noblock));
+        QVERIFY(w->CurrentView().bytes.empty());
+        const auto& screen = w->CurrentScreen().bytes;
+        QVERIFY(std::all_of(screen.begin(), screen.begin() + 6144, [](auto b) { return b == 0; }));
+        QVERIFY(std::all_of(screen.begin() + 6144, screen.begin() + 6912, [](auto b) { return b == 56; }));
+    }
+
+    void fileListFocusesWholeRowsNotCells()
+    {
+        // Records the focus frames the list's style is asked to draw.
+        struct FocusCounter : QProxyStyle {
+            mutable int frames = 0;
+            void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                               const QWidget* widget) const override
+            {
+                if (element == PE_FrameFocusRect) ++frames;
+                QProxyStyle::drawPrimitive(element, option, painter, widget);
+            }
+        };
+        auto w = MakeWindow();
+        w->OpenFile(true, Write("focus.tap", SampleTape()), true, true);
+        QTableView* list = w->Files()->List();
+        FocusCounter style;
+        list->setStyle(&style);
+        QImage canvas(200, 40, QImage::Format_RGB32);
+        QPainter painter(&canvas);
+        for (int column = 0; column < list->model()->columnCount(); ++column) {
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.widget = list;
+            option.rect = QRect(0, 0, 200, 20);
+            option.state |= QStyle::State_HasFocus | QStyle::State_Selected;
+            list->itemDelegate()->paint(&painter, option, list->model()->index(kScreenRow, column));
+        }
+        painter.end();
+        list->setStyle(nullptr);
+        QCOMPARE(style.frames, 0);
+    }
+
     void pageActionsFollowThePage()
     {
         auto w = MakeWindow();
@@ -558,6 +724,26 @@ private slots:
         QCOMPARE(w->Document().BlockCount(), meta + 1);
         QCOMPARE(w->Document().GetKind(meta), int(metablock));
         QCOMPARE(w->Files()->SelectedRow(), meta);
+    }
+
+    void pageTabsAllShowAndTheFileWindowGivesWay()
+    {
+        auto w = MakeWindow();
+        w->SetFileWindowVisible(true);
+        QTabBar* tabs = w->Pages()->tabBar();
+        auto allTabsShow = [tabs] {
+            for (QToolButton* arrow : tabs->findChildren<QToolButton*>())
+                if (arrow->isVisible()) return false;
+            return tabs->tabRect(tabs->count() - 1).right() < tabs->width();
+        };
+        QTest::qWait(20);
+        QVERIFY(allTabsShow());
+        const int dockWidth = w->Files()->width();
+
+        w->resize(w->minimumSizeHint().width() + 60, w->height());
+        QTest::qWait(20);
+        QVERIFY(allTabsShow());
+        QVERIFY2(w->Files()->width() < dockWidth, qPrintable(QString::number(w->Files()->width())));
     }
 
     void fileWindowToggleAndCloseButtonAgree()
@@ -783,6 +969,84 @@ private slots:
         QCOMPARE(w->width(), 700);
     }
 
+    void restoredToolbarsShowAllTheirButtons_data()
+    {
+        QTest::addColumn<int>("blocksBarWidth");
+        QTest::newRow("squeezed by hand") << 12;
+        QTest::newRow("dragged wide") << 3000;
+    }
+    void restoredToolbarsShowAllTheirButtons()
+    {
+        // The width the user once dragged a bar to is kept in the saved
+        // state; a start where the bars fit shows all their buttons anyway.
+        QFETCH(int, blocksBarWidth);
+        // Bars in order of their lines and places in them.
+        auto lines = [](Tmainform& w) {
+            QList<QToolBar*> bars = w.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
+            std::sort(bars.begin(), bars.end(), [](QToolBar* a, QToolBar* b) {
+                return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+            });
+            QStringList order;
+            for (QToolBar* bar : bars) order << QStringLiteral("%1 %2").arg(bar->y()).arg(bar->objectName());
+            return order;
+        };
+        QStringList before;
+        {
+            auto w = MakeWindow();
+            // A line of its own for the BASIC bars, as the user may drag them.
+            w->insertToolBarBreak(w->ToolBar(QStringLiteral("BasicProgramBar")));
+            QTest::qWait(20);
+            before = lines(*w);
+            w->close();
+        }
+        {
+            auto s = OpenUserSettings();
+            const QByteArray state = WithDraggedWidth(s->value("Settings/Bars/State").toByteArray(),
+                                                      QStringLiteral("BlocksBar"), blocksBarWidth);
+            QVERIFY(!state.isEmpty());
+            s->setValue("Settings/Bars/State", state);
+        }
+        auto w = MakeWindow();
+        QTest::qWait(20);
+        QCOMPARE(lines(*w), before);
+        for (QToolBar* bar : w->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+            for (QAction* action : bar->actions()) {
+                const QWidget* button = bar->widgetForAction(action);
+                QVERIFY2(button && button->isVisible() && bar->rect().contains(button->geometry()),
+                         qPrintable(bar->objectName() + ": " + action->text()));
+            }
+        }
+    }
+
+    void windowPlacementStaysPutOverRestarts_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("normal") << false;
+        QTest::newRow("maximised") << true;
+    }
+    void windowPlacementStaysPutOverRestarts()
+    {
+        // The offscreen platform gives windows a frame, so a position saved
+        // with the frame and restored without it (or the other way round)
+        // shows as a creep from one start to the next.
+        QFETCH(bool, maximised);
+        const QRect placed(130, 70, 720, 480);
+        {
+            auto w = MakeWindow();
+            w->setGeometry(placed);
+            if (maximised) w->showMaximized();
+            QTest::qWait(20);
+            w->close();
+        }
+        for (int restart = 1; restart <= 2; ++restart) {
+            auto w = MakeWindow();
+            QTest::qWait(20);
+            QCOMPARE(w->isMaximized(), maximised);
+            QCOMPARE(maximised ? w->normalGeometry() : w->geometry(), placed);
+            w->close();
+        }
+    }
+
     // ------------------------------------------------------------ keys, menus, help
 
     void altShortcutsWinOverMenuMnemonics()
@@ -815,6 +1079,40 @@ private slots:
         QTest::keyRelease(w.get(), Qt::Key_F10);
         QVERIFY(!bar->isHidden());
         QVERIFY(!w->createPopupMenu());
+    }
+
+    void rightClickAnywhereOffersTheMenuBarBack()
+    {
+        auto w = MakeWindow();
+        w->OpenFile(true, Write("menu.tap", SampleTape()), true, true);
+        // The entries of the menu a right-click on the widget opens, if any;
+        // `choose` picks the first.
+        auto rightClick = [](QWidget* target, bool choose = false) {
+            const QPoint at(5, 5);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+            QCoreApplication::sendEvent(target, &event);
+            QStringList entries;
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (const QAction* a : menu->actions()) entries << a->text();
+                if (choose && !menu->actions().isEmpty()) menu->actions().front()->trigger();
+                menu->close();
+            }
+            return entries;
+        };
+        QWidget* list = w->Files()->List()->viewport();
+        QWidget* screen = w->Screen()->ScrollBox()->viewport();
+        QWidget* pageBar = w->ToolBar(QStringLiteral("ColoursBar"));
+        for (QWidget* target : {list, screen, pageBar}) QCOMPARE(rightClick(target), QStringList());
+
+        w->ToolBar(QStringLiteral("MainMenuBar"))->hide();
+        const QStringList back{QStringLiteral("&Reactivate main menu bar")};
+        for (QWidget* target : {list, screen, pageBar}) QCOMPARE(rightClick(target), back);
+        w->Pages()->setCurrentIndex(kPageBytes);
+        auto* byteView = w->findChild<QPlainTextEdit*>(QStringLiteral("hexedit"));
+        QCOMPARE(rightClick(byteView->viewport()), back);  // over the edit's own menu
+
+        QCOMPARE(rightClick(list, true), back);
+        QVERIFY(!w->ToolBar(QStringLiteral("MainMenuBar"))->isHidden());
     }
 
     void toolbarsMenuListsAndTogglesEveryBar()
