@@ -18,16 +18,8 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-root="$(dirname "$here")"
 
-cli="${LUMENPROBE_CLI:-}"
-if [[ -z "$cli" ]]; then
-    build="$root/build/bench-release"
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMENPROBE_GUI=OFF \
-        -DLUMENPROBE_TESTS=OFF >/dev/null
-    cmake --build "$build" -j2 --target lumenprobe-cli >/dev/null
-    cli="$build/lumenprobe-cli"
-fi
+cli=$("$here/release-cli.sh")
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -8,16 +8,9 @@
 #   LUMENPROBE_CLI=path   use this lumenprobe-cli instead of building one
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(dirname "$here")
 records=${1:-1000000}
 runs=${2:-3}
-cli=${LUMENPROBE_CLI:-}
-if [[ -z "$cli" ]]; then
-  build=$root/build/bench-release
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMENPROBE_TESTS=OFF -DLUMENPROBE_GUI=OFF >/dev/null
-  cmake --build "$build" --target lumenprobe-cli -j "$(nproc)" >/dev/null
-  cli=$build/lumenprobe-cli
-fi
+cli=$("$here/release-cli.sh")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

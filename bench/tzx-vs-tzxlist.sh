@@ -22,14 +22,7 @@ if ! command -v tzxlist >/dev/null; then
         { "${sudo[@]}" apt-get update -qq && "${sudo[@]}" apt-get install -y -qq fuse-emulator-utils >/dev/null; }
 fi
 
-cli="${LUMENPROBE_CLI:-}"
-if [[ -z "$cli" ]]; then
-    build="$root/build/bench-release"
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMENPROBE_GUI=OFF \
-        -DLUMENPROBE_TESTS=OFF >/dev/null
-    cmake --build "$build" -j2 --target lumenprobe-cli >/dev/null
-    cli="$build/lumenprobe-cli"
-fi
+cli=$("$here/release-cli.sh")
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
