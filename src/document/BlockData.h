@@ -74,7 +74,8 @@ public:
     std::size_t offset() const { return offset_; }
     const SharedBufferPtr& buffer() const { return buffer_; }
     // The first n bytes (all when fewer), sharing the buffer.
-    BlockData First(std::size_t n) const { return BlockData(buffer_, offset_, std::min(n, size_)); }
+    BlockData First(std::size_t n) const { return Sub(0, n); }
+    // Up to n bytes from `from` on, sharing the buffer.
     BlockData Sub(std::size_t from, std::size_t n) const
     {
         if (from >= size_) return {};

@@ -105,19 +105,18 @@ BlockData DataToCopy(const TSpectrumFile& doc, int index)
     return doc.GetLength(index) > 0 ? doc.GetBlockData(index) : BlockData();
 }
 
-// The row's bytes, never more than its buffer holds whatever its Length says.
-std::span<const std::uint8_t> RowBytes(const TSpectrumFile& doc, int index, std::int64_t length)
-{
-    const auto data = doc.GetData(index);
-    if (length <= 0) return {};
-    return data.first(std::min<std::size_t>(data.size(), std::size_t(length)));
-}
-
-// The same bytes as a slice the pieces of a split can share.
+// The row's bytes, never more than its buffer holds whatever its Length
+// says, as a slice the pieces of a split can share.
 BlockData RowData(const TSpectrumFile& doc, int index, std::int64_t length)
 {
     if (length <= 0) return {};
     return doc.GetBlockData(index).First(std::size_t(length));
+}
+
+// The same bytes to read; the document keeps them alive.
+std::span<const std::uint8_t> RowBytes(const TSpectrumFile& doc, int index, std::int64_t length)
+{
+    return RowData(doc, index, length).bytes();
 }
 
 ExpandResult Replaced(int firstRow, int rowCount) { return {true, rowCount, firstRow}; }
@@ -405,14 +404,13 @@ void ExpandAll(TSpectrumFile& doc, bool includeMetaBlocks, ExpandAllMethod metho
     // received, exactly as the shifts in place would give them.
     doc.DetachRows();
     std::int64_t previousNumber = 0;  // what the row put back last was numbered before
-    int putBack = 0;
+    bool anyPutBack = false;
     auto putBackOne = [&] {
         const std::int64_t number = doc.FirstDetachedNumber();
-        std::int64_t shift = 0;
-        if (putBack > 0) shift = doc.GetNumber(doc.BlockCount() - 1) - previousNumber;
+        const std::int64_t shift = anyPutBack ? doc.GetNumber(doc.BlockCount() - 1) - previousNumber : 0;
         doc.PutBackRow(number + shift);
         previousNumber = number;
-        ++putBack;
+        anyPutBack = true;
     };
     ExpandFirstRows(doc, expandable, [&](int cursor) {
         if (cursor >= doc.BlockCount()) {

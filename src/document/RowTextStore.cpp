@@ -89,6 +89,13 @@ std::string_view RowTextStore::Column(RowTextRef ref, int column)
     return {ref.record + header + begin, end - begin};
 }
 
+std::array<std::string_view, RowTextStore::kColumns> RowTextStore::Columns(RowTextRef ref)
+{
+    std::array<std::string_view, kColumns> columns;
+    for (int c = 0; c < kColumns; ++c) columns[std::size_t(c)] = Column(ref, c);
+    return columns;
+}
+
 void RowTextStore::Clear()
 {
     chunks_.clear();

@@ -37,6 +37,7 @@ public:
     bool WantsCompaction() const { return garbage_ > kCompactionFloor && garbage_ > used_ - garbage_; }
 
     static std::string_view Column(RowTextRef ref, int column);
+    static std::array<std::string_view, kColumns> Columns(RowTextRef ref);
     // The columns joined by NUL characters.
     static std::string_view Joined(RowTextRef ref) { return {ref.record + HeaderBytes(ref.size), ref.size}; }
 

@@ -26,12 +26,6 @@ std::string NumberText(std::int64_t v) { return v < 0 ? std::string() : std::to_
 TSpectrumFile::TSpectrumFile() = default;
 TSpectrumFile::~TSpectrumFile() = default;
 
-void TSpectrumFile::SetColumns(Row& row, const std::array<std::string_view, 8>& columns)
-{
-    if (row.text.record) texts_.Release(row.text);
-    row.text = texts_.Store(columns);
-}
-
 std::string_view TSpectrumFile::Text(int index, Column column) const
 {
     if (!Valid(index) || int(column) < kFirstTextColumn) return {};
@@ -44,18 +38,14 @@ void TSpectrumFile::SetText(int index, Column column, std::string_view text)
     Row& row = rows_[std::size_t(index)];
     const int changed = int(column) - kFirstTextColumn;
     if (RowTextStore::Column(row.text, changed) != text) {
-        // The other columns are copied out first: the record may be
-        // rewritten in place.
+        // The columns are copied out first: the record may be rewritten in place.
+        auto views = RowTextStore::Columns(row.text);
         std::array<std::string, 8> copies;
-        std::array<std::string_view, 8> views;
-        for (int c = 0; c < 8; ++c) {
-            if (c == changed) {
-                views[std::size_t(c)] = text;
-            } else {
-                copies[std::size_t(c)] = RowTextStore::Column(row.text, c);
-                views[std::size_t(c)] = copies[std::size_t(c)];
-            }
+        for (std::size_t c = 0; c < 8; ++c) {
+            copies[c] = views[c];
+            views[c] = copies[c];
         }
+        views[std::size_t(changed)] = text;
         row.text = texts_.Replace(row.text, views);
         CompactTextsIfWorthIt();
     }
@@ -67,11 +57,7 @@ void TSpectrumFile::CompactTextsIfWorthIt()
     if (!texts_.WantsCompaction()) return;
     RowTextStore fresh;
     for (auto* list : {&rows_, &detached_})
-        for (Row& row : *list) {
-            std::array<std::string_view, 8> views;
-            for (int c = 0; c < 8; ++c) views[std::size_t(c)] = RowTextStore::Column(row.text, c);
-            row.text = fresh.Store(views);
-        }
+        for (Row& row : *list) row.text = fresh.Store(RowTextStore::Columns(row.text));
     texts_ = std::move(fresh);
 }
 
@@ -160,7 +146,7 @@ TSpectrumFile::Row TSpectrumFile::MakeRow(int kind, const Args& args, std::int64
     const std::string lengthText = NumberText(length);
     const std::string crcText = !data.empty() && length > 0 ? CrcText(Crc32(data.bytes())) : std::string();
     const std::string pauseText = NumberText(pause);
-    SetColumns(row, {name, info, lengthText, {}, {}, {}, crcText, pauseText});
+    row.text = texts_.Store({name, info, lengthText, {}, {}, {}, crcText, pauseText});
     AttachData(row, std::move(data));
     return row;
 }
@@ -171,8 +157,30 @@ std::int64_t TSpectrumFile::AddBlock(int kind, const Args& args, bool sameNumber
     const std::int64_t number = HighestNumber() + (sameNumber ? 0 : 1);
     Row row = MakeRow(kind, args, pause, length, std::move(data));
     row.number = StoredNumber(number);
+    return AppendRow(row);
+}
+
+std::int64_t TSpectrumFile::AppendRow(const Row& row)
+{
     rows_.push_back(row);
     NoteNumber(row.number);
+    MarkModified();
+    return row.number;
+}
+
+std::int64_t TSpectrumFile::PlaceRow(int index, Row row)
+{
+    if (!Valid(index)) {
+        row.number = StoredNumber(HighestNumber() + 1);
+        return AppendRow(row);
+    }
+    row.number = rows_[std::size_t(index)].number;
+    const NumberRun run = NumberRange(index);
+    // Inside a multi-row block (not at its first row) the new row joins that
+    // block; anywhere else it becomes a block of its own and later blocks move up.
+    if (!(run.moreThanOne && run.first != index)) ShiftNumbersFrom(index, 1);
+    rows_.insert(rows_.begin() + index, row);
+    highestValid_ = false;
     MarkModified();
     return row.number;
 }
@@ -192,42 +200,18 @@ void TSpectrumFile::ShiftNumbersFrom(int index, std::int64_t delta)
 std::int64_t TSpectrumFile::InsertBlock(int index, int kind, const Args& args, std::int64_t pause, std::int64_t length,
                                         BlockData data)
 {
-    if (!Valid(index)) return AddBlock(kind, args, false, pause, length, std::move(data));
-    const std::int64_t number = rows_[std::size_t(index)].number;
-    const NumberRun run = NumberRange(index);
-    // Inside a multi-row block (not at its first row) the new row joins that
-    // block; anywhere else it becomes a block of its own and later blocks move up.
-    if (!(run.moreThanOne && run.first != index)) ShiftNumbersFrom(index, 1);
-    Row row = MakeRow(kind, args, pause, length, std::move(data));
-    row.number = StoredNumber(number);
-    rows_.insert(rows_.begin() + index, row);
-    highestValid_ = false;
-    MarkModified();
-    return number;
+    return PlaceRow(index, MakeRow(kind, args, pause, length, std::move(data)));
 }
 
 void TSpectrumFile::InsertRowFrom(int index, const TSpectrumFile& source, int row)
 {
     if (!source.Valid(row)) return;
-    if (!Valid(index)) index = BlockCount();
-    const Row& from = source.rows_[std::size_t(row)];
     Row copy;
-    copy.kind = from.kind;
-    std::array<std::string_view, 8> views;
-    for (int c = 0; c < 8; ++c) views[std::size_t(c)] = RowTextStore::Column(from.text, c);
-    SetColumns(copy, views);
+    copy.kind = source.rows_[std::size_t(row)].kind;
+    copy.text = texts_.Store(RowTextStore::Columns(source.rows_[std::size_t(row)].text));
     // As everywhere, a row whose Length is not positive carries no bytes.
     if (source.GetLength(row) > 0) AttachData(copy, source.GetBlockData(row));
-    if (index == BlockCount()) {
-        copy.number = StoredNumber(HighestNumber() + 1);
-    } else {
-        copy.number = rows_[std::size_t(index)].number;
-        const NumberRun run = NumberRange(index);
-        if (!(run.moreThanOne && run.first != index)) ShiftNumbersFrom(index, 1);
-    }
-    rows_.insert(rows_.begin() + index, copy);
-    highestValid_ = false;
-    MarkModified();
+    PlaceRow(index, copy);
 }
 
 void TSpectrumFile::AddRowText(std::string_view rowText, BlockData data)
@@ -245,11 +229,9 @@ void TSpectrumFile::AddRowText(std::string_view rowText, BlockData data)
     Row row;
     row.kind = int(std::clamp<std::int64_t>(ParseInteger(columns[0]).value_or(0), INT32_MIN, INT32_MAX));
     row.number = StoredNumber(ParseInteger(columns[1]).value_or(-1));
-    SetColumns(row, {columns[2], columns[3], columns[4], columns[5], columns[6], columns[7], columns[8], columns[9]});
+    row.text = texts_.Store({columns[2], columns[3], columns[4], columns[5], columns[6], columns[7], columns[8], columns[9]});
     AttachData(row, std::move(data));
-    rows_.push_back(row);
-    NoteNumber(row.number);
-    MarkModified();
+    AppendRow(row);
 }
 
 void TSpectrumFile::DeleteBlock(int index)
@@ -301,9 +283,7 @@ void TSpectrumFile::PutBackRow(std::int64_t number)
     Row row = detached_.front();
     detached_.pop_front();
     row.number = StoredNumber(number);
-    rows_.push_back(row);
-    NoteNumber(row.number);
-    MarkModified();
+    AppendRow(row);
 }
 
 void TSpectrumFile::DetachTail(int index, std::int64_t delta)

@@ -117,6 +117,9 @@ public:
 
     void BeginUpdate();
     void EndUpdate();
+    // Brackets open now; an operation cut short by an exception closes the
+    // ones it opened by going back to the depth it started at.
+    int UpdateDepth() const { return updateDepth_; }
     void MarkModified();
 
     int GetKind(int index) const;
@@ -197,7 +200,6 @@ private:
     bool Valid(int index) const { return index >= 0 && index < BlockCount(); }
     std::string_view Text(int index, Column column) const;
     void SetText(int index, Column column, std::string_view text);
-    void SetColumns(Row& row, const std::array<std::string_view, 8>& columns);
     Row MakeRow(int kind, const Args& args, std::int64_t pause, std::int64_t length, BlockData data);
     void ShiftNumbersFrom(int index, std::int64_t delta);
     void AttachData(Row& row, BlockData data);
@@ -205,6 +207,11 @@ private:
     void ReleaseRow(Row& row);
     void CompactTextsIfWorthIt();
     void NoteNumber(std::int64_t number);
+    // Appends a numbered row.
+    std::int64_t AppendRow(const Row& row);
+    // Puts a new row at index as InsertBlock numbers it (appended and
+    // numbered after the highest when index is outside the list).
+    std::int64_t PlaceRow(int index, Row row);
 
     std::deque<Row> rows_;
     std::deque<Row> detached_;
