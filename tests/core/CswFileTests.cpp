@@ -282,7 +282,9 @@ TEST(CswFile, InflatedPulsesKeepNoSpareCapacity)
         ASSERT_EQ(DecodeCswPulses(stream, std::int64_t(zrle.size()), 2, pulses), kCswOk) << size;
         EXPECT_EQ(pulses.pulseCount, std::int64_t(size));
         EXPECT_TRUE(std::ranges::equal(pulses.Rle(), rle)) << size;
-        EXPECT_EQ(pulses.inflated.capacity(), size);
+        // The buffer the row keeps holds what was inflated and no more.
+        ASSERT_TRUE(pulses.inflated.buffer());
+        EXPECT_EQ(pulses.inflated.buffer()->bytes().size(), size);
     }
 }
 

@@ -95,9 +95,9 @@ struct FreeDeleter {
 // again from the start; the repeated work stays below a third of the last
 // pass. The buffer is never initialised, so only the pages inflation writes
 // are touched, and growing it with realloc keeps them for the next pass (a
-// large block is remapped, not copied). The result is copied out at its exact
-// size.
-std::optional<Bytes> Inflate(std::span<const std::uint8_t> compressed, std::size_t cap)
+// large block is remapped, not copied). The block is then cut to what was
+// produced and becomes the row's buffer as it is, never copied.
+std::optional<BlockData> Inflate(std::span<const std::uint8_t> compressed, std::size_t cap)
 {
     std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(libdeflate_alloc_decompressor());
     if (!d) return std::nullopt;
@@ -114,7 +114,16 @@ std::optional<Bytes> Inflate(std::span<const std::uint8_t> compressed, std::size
         std::size_t produced = 0;
         const auto result =
             libdeflate_zlib_decompress(d.get(), compressed.data(), compressed.size(), out.get(), capacity, &produced);
-        if (result == LIBDEFLATE_SUCCESS) return Bytes(out.get(), out.get() + produced);
+        if (result == LIBDEFLATE_SUCCESS) {
+            if (produced == 0) return BlockData();
+            if (auto* exact = static_cast<std::uint8_t*>(std::realloc(out.get(), produced))) {
+                (void)out.release();
+                out.reset(exact);
+            }
+            const std::span<const std::uint8_t> bytes(out.get(), produced);
+            std::shared_ptr<const void> keeper(out.release(), FreeDeleter{});
+            return BlockData(std::make_shared<const SharedBuffer>(bytes, std::move(keeper)), 0, produced);
+        }
         if (result != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= cap) return std::nullopt;
         capacity = capacity > cap / kGrowth ? cap : capacity * kGrowth;
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "document/BlockData.h"
 #include "document/ByteReader.h"
 #include "document/ReaderContext.h"
 
@@ -30,13 +31,10 @@ std::string CswStatusMessage(int status);
 // read, or Z-RLE data inflated into bytes of its own.
 struct CswPulses {
     std::span<const std::uint8_t> stored;
-    Bytes inflated;
+    BlockData inflated;
     std::int64_t pulseCount = 0;
 
-    std::span<const std::uint8_t> Rle() const
-    {
-        return inflated.empty() ? stored : std::span<const std::uint8_t>(inflated);
-    }
+    std::span<const std::uint8_t> Rle() const { return inflated.empty() ? stored : inflated.bytes(); }
     // The stream as a row's data: stored pulses stay a slice of the loaded file.
     BlockData TakeData(const TSpectrumFile& doc)
     {
@@ -53,7 +51,7 @@ constexpr std::size_t kCswMaxInflatedBytes = std::size_t(256) << 20;
 
 // Reads byteCount bytes of pulse data (compression 1 RLE, 2 Z-RLE). Inflated
 // data is capped by what its compressed size can hold and by `ceiling`, never
-// by a pulse count the file states, and kept without spare capacity. RLE data
+// by a pulse count the file states, and kept in a buffer of exactly its size. RLE data
 // is not copied: `pulses` points into the stream's bytes.
 int DecodeCswPulses(ByteReader& stream, std::int64_t byteCount, int compression, CswPulses& pulses,
                     std::size_t ceiling = kCswMaxInflatedBytes);
