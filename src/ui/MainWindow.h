@@ -156,6 +156,8 @@ private:
     void ApplySetting(const std::string& name);
     void StoreSetting(const char* name, const std::string& value);
     void StoreBool(const char* name, bool on) { StoreSetting(name, on ? "1" : "0"); }
+    // Stores a listing option, checks its action and shows the page anew.
+    void SetListingFlag(const char* setting, ActionId action, bool on);
     bool Flag(const char* name) const { return settings_.Boolean(name); }
 
     bool LoadStream(bool showFileWindow, const QString& fileName, bool showMessages);

@@ -260,40 +260,18 @@ void Tmainform::SetSyntaxHighlight(bool on)
     RefreshActivePage();
 }
 
-void Tmainform::SetBasinListing(bool on)
+void Tmainform::SetListingFlag(const char* setting, ActionId action, bool on)
 {
-    StoreBool("BASinListing", on);
-    Action(ActionId::BASinListing)->setChecked(on);
+    StoreBool(setting, on);
+    Action(action)->setChecked(on);
     RefreshActivePage();
 }
 
-void Tmainform::SetRemLines(bool on)
-{
-    StoreBool("BasicRemLines", on);
-    Action(ActionId::Rem)->setChecked(on);
-    RefreshActivePage();
-}
-
-void Tmainform::SetLine0Lines(bool on)
-{
-    StoreBool("BasicLine0Lines", on);
-    Action(ActionId::Line0)->setChecked(on);
-    RefreshActivePage();
-}
-
-void Tmainform::SetStructuredListing(bool on)
-{
-    StoreBool("BasicStructuredListing", on);
-    Action(ActionId::Structured)->setChecked(on);
-    RefreshActivePage();
-}
-
-void Tmainform::SetIndentedListing(bool on)
-{
-    StoreBool("BasicIndentedListing", on);
-    Action(ActionId::Indentation)->setChecked(on);
-    RefreshActivePage();
-}
+void Tmainform::SetBasinListing(bool on) { SetListingFlag("BASinListing", ActionId::BASinListing, on); }
+void Tmainform::SetRemLines(bool on) { SetListingFlag("BasicRemLines", ActionId::Rem, on); }
+void Tmainform::SetLine0Lines(bool on) { SetListingFlag("BasicLine0Lines", ActionId::Line0, on); }
+void Tmainform::SetStructuredListing(bool on) { SetListingFlag("BasicStructuredListing", ActionId::Structured, on); }
+void Tmainform::SetIndentedListing(bool on) { SetListingFlag("BasicIndentedListing", ActionId::Indentation, on); }
 
 void Tmainform::SetTokenSet(int tokenSet)
 {
