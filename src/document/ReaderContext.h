@@ -41,6 +41,12 @@ struct LoadFeedback {
     bool showMessages = false;  // readers show their messages (and ask) only when set
     MessageSink showMessage;
     QuestionSink ask;
+
+    // Shows the message when messages are asked for.
+    void Show(const std::string& message) const
+    {
+        if (showMessages && showMessage) showMessage(message);
+    }
 };
 
 // Everything a reader is given.
@@ -57,10 +63,7 @@ struct ReaderContext {
 
     bool showMessages() const { return feedback.showMessages; }
     // Shows the message when messages are asked for.
-    void Report(const std::string& message) const
-    {
-        if (feedback.showMessages && feedback.showMessage) feedback.showMessage(message);
-    }
+    void Report(const std::string& message) const { feedback.Show(message); }
     // Asks when messages are asked for; nothing otherwise (the reader then
     // takes its silent path).
     std::optional<Answer> Ask(const std::string& question) const

@@ -112,12 +112,30 @@ void RefineLoadedDocument(TSpectrumFile& doc, int fileTypeId, const Settings& se
 
 const char* const kOutOfMemoryMessage = "Not enough memory to load the file!";
 
+namespace {
+
+// A load that ran out of memory: it failed, the reader having run, and says
+// so. The update brackets the reader or the steps after it left open, above
+// `depth`, are closed.
+LoadResult OutOfMemory(TSpectrumFile& doc, const LoadFeedback& feedback, int depth)
+{
+    while (doc.UpdateDepth() > depth) doc.EndUpdate();
+    doc.Clear();
+    feedback.Show(kOutOfMemoryMessage);
+    LoadResult failed;
+    failed.opened = failed.readerRan = true;
+    return failed;
+}
+
+}  // namespace
+
 LoadResult LoadBytes(TSpectrumFile& doc, SharedBufferPtr buffer, std::string_view name, const Settings& settings,
                      const LoadFeedback& feedback)
 {
     LoadResult result;
     result.opened = true;
     doc.BeginUpdate();
+    const int depth = doc.UpdateDepth();
     doc.Clear();
     // A load never ends the program: running out of memory anywhere in the
     // reader or the steps after it fails this load alone, and the document
@@ -129,9 +147,7 @@ LoadResult LoadBytes(TSpectrumFile& doc, SharedBufferPtr buffer, std::string_vie
         result.fileTypeId = LoadDocument(doc, bytes, name, crc, settings, feedback, &result.readerRan);
         if (result.fileTypeId != 0) RefineLoadedDocument(doc, result.fileTypeId, settings, result);
     } catch (const std::bad_alloc&) {
-        result = LoadResult{};
-        result.opened = result.readerRan = true;
-        if (feedback.showMessages && feedback.showMessage) feedback.showMessage(kOutOfMemoryMessage);
+        result = OutOfMemory(doc, feedback, depth);
     }
     if (result.fileTypeId == 0) doc.Clear();
     doc.EndUpdate();
@@ -145,11 +161,7 @@ LoadResult LoadBytes(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, st
     try {
         buffer = std::make_shared<const SharedBuffer>(Bytes(bytes.begin(), bytes.end()));
     } catch (const std::bad_alloc&) {
-        doc.Clear();
-        if (feedback.showMessages && feedback.showMessage) feedback.showMessage(kOutOfMemoryMessage);
-        LoadResult failed;
-        failed.opened = failed.readerRan = true;
-        return failed;
+        return OutOfMemory(doc, feedback, doc.UpdateDepth());
     }
     return LoadBytes(doc, std::move(buffer), name, settings, feedback);
 }

@@ -42,7 +42,12 @@ TEST(LoadSequence, RunningOutOfMemoryFailsThatLoadAlone)
     EXPECT_EQ(doc.BlockCount(), 0);
     EXPECT_EQ(doc.Source(), nullptr);
 
-    // The next load works as if nothing had happened.
+    // The update brackets the reader had open are closed: changes are
+    // announced again, and the next load works as if nothing had happened.
+    int announced = 0;
+    doc.OnModified = [&announced] { ++announced; };
+    doc.AddInfoRow(commonfiletypeinfo, {"x"}, false);
+    EXPECT_EQ(announced, 1);
     EXPECT_NE(Load(doc, tap, "a.tap").result.fileTypeId, 0);
 }
 
