@@ -15,12 +15,7 @@ root="$(dirname "$here")"
 megabytes="${1:-40}"
 runs="${2:-3}"
 
-# The peer comes from Debian's fuse-emulator-utils; install it when missing.
-if ! command -v tzxlist >/dev/null; then
-    sudo=(); [[ "$(id -u)" -ne 0 ]] && sudo=(sudo)
-    "${sudo[@]}" apt-get install -y -qq fuse-emulator-utils >/dev/null ||
-        { "${sudo[@]}" apt-get update -qq && "${sudo[@]}" apt-get install -y -qq fuse-emulator-utils >/dev/null; }
-fi
+"$here/need-fuse-utils.sh" tzxlist
 
 cli=$("$here/release-cli.sh")
 

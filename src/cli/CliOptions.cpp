@@ -51,9 +51,14 @@ std::string UsageText()
            "  extract FILE --row N -o OUT\n"
            "                      writes the row's view bytes (its data after Skip and\n"
            "                      Expand) to OUT; OUT is replaced only when complete\n"
-           "  screen FILE -o OUT  the screen of the row (--row, --block) or of the automatic\n"
-           "                      selection, saved by OUT's extension: .scr, .bmp, .gif,\n"
-           "                      .jpg or .png\n"
+           "  text FILE --row N   the Text view of the row: a BASIC listing, its variables\n"
+           "                      or a text, with the Text view settings (--set\n"
+           "                      BasicTokenType=2, BASinListing=0 ...); --attrs adds each\n"
+           "                      line's attribute string in hexadecimal after a TAB\n"
+           "  screen FILE -o OUT  what the Screen$ page draws for the row (--row, --block):\n"
+           "                      a screen, a BASIC listing or a UDG sheet; without a row,\n"
+           "                      the automatic selection's screen; saved by OUT's\n"
+           "                      extension: .scr, .bmp, .gif, .jpg or .png\n"
            "  version             the program's version\n"
            "\n"
            "Options:\n"
@@ -115,6 +120,8 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
             options.command = "help";
         } else if (a == "--json") {
             options.json = true;
+        } else if (a == "--attrs") {
+            options.attrs = true;
         } else if (a == "--grid" || a == "--mono" || a == "--flash") {
             (a == "--grid" ? options.grid : a == "--mono" ? options.mono : options.flash) = true;
         } else if (a == "--zoom") {

@@ -16,6 +16,7 @@ struct CliOptions {
     std::optional<long long> block;  // --block N: first row with that number
     bool selected = false;           // --selected: the row the automatic selection chose
     bool json = false;
+    bool attrs = false;              // text: each line's attribute string in hexadecimal
     std::string output;              // -o OUT
     std::string member;              // --member NAME
     int zoom = 1;                    // --zoom N: screen scale, 1 to 8

@@ -17,6 +17,8 @@
 #include "document/ViewRouting.h"
 #include "imageio/ScreenSave.h"
 #include "screen/ScreenRenderer.h"
+#include "views/ScreenPage.h"
+#include "views/TextPage.h"
 
 namespace lumenprobe::cli {
 
@@ -254,23 +256,58 @@ int Extract(Session& s)
     return kExitOk;
 }
 
-// The screen of the row given (--row, --block) or of the automatic selection,
-// drawn as the Screen$ page draws it and saved by OUT's extension.
+// The Text view of the row: each line the page shows, and with --attrs its
+// attribute string in hexadecimal after a TAB.
+int Text(Session& s)
+{
+    if (s.rows.empty()) return kExitOk;  // --selected with nothing selected: an empty page
+    const ShownBlock shown = ShowRow(s.doc, s.rows.front());
+    if (shown.action != RowClickAction::ShowBlock) return kExitOk;
+    const TextPageContent page = BuildTextPage(shown.view, s.options.settings);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < page.lines.size() && page.lines.size() == page.attributes.size(); ++i) {
+        const std::string& line = page.lines[i];
+        const std::string& attributes = page.attributes[i];
+        if (line.size() != attributes.size()) continue;
+        out += Latin1ToUtf8(line);
+        if (s.options.attrs) {
+            out += '\t';
+            for (char a : attributes) {
+                out += kHex[static_cast<unsigned char>(a) >> 4];
+                out += kHex[static_cast<unsigned char>(a) & 15];
+            }
+        }
+        out += '\n';
+    }
+    s.out << out;
+    return kExitOk;
+}
+
+// What the Screen$ page draws for the row given (--row, --block): its screen,
+// listing (first 24 rows) or UDG sheet; without a row, the screen of the
+// automatic selection. Saved by OUT's extension.
 int Screen(Session& s)
 {
-    std::optional<ShownBlock> shown;
-    if (s.options.row || s.options.block)
-        shown = ShowRow(s.doc, s.rows.front());
-    else
-        shown = s.load.shown;
     ScreenBuffer screen;
-    if (!shown || shown->action != RowClickAction::ShowBlock || shown->view.screenMode == 0 ||
-        !LoadScreenBytes(screen, shown->view.bytes, shown->view.palette ? &*shown->view.palette : nullptr)) {
-        if (s.options.row || s.options.block)
-            s.err << "lumenprobe-cli: row " << s.rows.front() << " is not a screen (6912 or 12288 bytes)\n";
-        else
+    bool drawn = false;
+    if (s.options.row || s.options.block) {
+        const ShownBlock shown = ShowRow(s.doc, s.rows.front());
+        drawn = shown.action == RowClickAction::ShowBlock &&
+                BuildScreenPage(shown.view, s.options.settings, screen).kind != ScreenPageKind::Blank;
+        if (!drawn) {
+            s.err << "lumenprobe-cli: row " << s.rows.front()
+                  << " is not a screen (6912 or 12288 bytes), a BASIC program or variables, or a UDG block\n";
+            return kExitLoadFailed;
+        }
+    } else {
+        const std::optional<ShownBlock>& shown = s.load.shown;
+        drawn = shown && shown->action == RowClickAction::ShowBlock && shown->view.screenMode != 0 &&
+                LoadScreenBytes(screen, shown->view.bytes, shown->view.palette ? &*shown->view.palette : nullptr);
+        if (!drawn) {
             s.err << "lumenprobe-cli: the automatic selection chose no screen; give --row N\n";
-        return kExitLoadFailed;
+            return kExitLoadFailed;
+        }
     }
     if (ScreenSaveFormatOfName(s.options.output) == ScreenSaveFormat::None) {
         s.err << "lumenprobe-cli: " << s.options.output << ": the extension names no screen format"
@@ -311,6 +348,7 @@ const std::vector<CommandEntry>& Commands()
         {"values", true, Values},
         {"selected", true, Selected},
         {"extract", true, Extract, true, true},
+        {"text", true, Text, true},
         {"screen", true, Screen, false, true},
     };
     return commands;

@@ -24,7 +24,7 @@ const std::vector<SettingDef>& SettingsTable()
         {"ScreensStretchedView", T::Boolean, "0"},
         {"TextEditColoursEnabled", T::Boolean, "0"},
         {"TextEditSyntaxHighlightEnabled", T::Boolean, "0"},
-        {"BasicFontName", T::Text, "Arial"},
+        {"BasicFontName", T::Text, "Monospace"},  // listings line up in a fixed-pitch font
         {"BasicFontSize", T::Integer, "10", 1, 200},
         {"BasicRemLines", T::Boolean, "1"},
         {"BasicLine0Lines", T::Boolean, "1"},

@@ -51,6 +51,8 @@
 #include "ui/ScreenView.h"
 #include "ui/SettingsStore.h"
 #include "ui/ShellText.h"
+#include "ui/TextView.h"
+#include "views/TextPage.h"
 
 namespace lumenprobe::ui {
 
@@ -58,13 +60,6 @@ namespace {
 
 // The open dialog offers every Spectrum file type and the archives.
 constexpr std::uint16_t kOpenDialogMask = kRequestAllSupported | kCategoryArchives | kCategorySpectrum;
-
-// The kinds whose bytes are shown as a screen when they are exactly 6912.
-bool IsDataKind(int kind)
-{
-    return (kind >= standardblock && kind <= fragmentblock) || kind == extendeddatablock ||
-           kind == extendedfragmentblock;
-}
 
 QString FromLatin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
@@ -467,7 +462,6 @@ void Tmainform::RefreshActivePage()
     if (!pages_ || !zoomBox_) return;
     screenView_->ScrollBar()->hide();
     DisablePageActions();
-    const int kind = view_.viewKind;
     switch (ActivePage()) {
     case kPageScreen: {
         zoomBox_->setEnabled(!Flag("ScreensStretchedView"));
@@ -475,27 +469,30 @@ void Tmainform::RefreshActivePage()
                             ActionId::FileSaveAsScreen, ActionId::SendScreenToBrackenspinner,
                             ActionId::SendScreenToFenwright, ActionId::SendScreenToQuillerbright})
             EnablePageAction(id);
-        // Listings and the UDG sheet are drawn into the screen by the BASIC
-        // builders; until then their screen stays blank.
-        if (kind == screensblock || kind == tzxseparatescreensblock || kind == timexhicolorscreensblock) {
-            EnablePageAction(ActionId::Print);
-        } else if (kind == programblock) {
+        const ScreenPageContent page = BuildScreenPage(view_, settings_, screen_);
+        listing_ = page.listing;
+        listingFirstRow_ = 1;
+        if (page.listingActions)
             for (ActionId id : {ActionId::Rem, ActionId::Line0, ActionId::Structured, ActionId::Indentation,
                                 ActionId::Token48, ActionId::Token128, ActionId::TokenBeta3, ActionId::TokenBeta4})
                 EnablePageAction(id);
-        } else if (kind == varsblock) {
-            // Print follows the drawn listing's lines.
-        } else if (kind == udgblock) {
-            EnablePageAction(ActionId::Print);
-        } else if (IsDataKind(kind) && view_.bytes.size() == kScreenBytes) {
-            EnablePageAction(ActionId::Print);
-        } else {
-            clearScreen(screen_, 56);
+        EnablePageAction(ActionId::Print, page.printEnabled);
+        if (page.kind == ScreenPageKind::Listing && listing_.NeedsScrollBar()) {
+            // A Qt scroll bar's maximum is the last value it can reach (the
+            // page step only sizes the slider), so the range is the first
+            // rows that still fill the screen: 1 to total - 23.
+            QScrollBar* bar = screenView_->ScrollBar();
+            const QSignalBlocker blocker(bar);
+            bar->setRange(1, listing_.HighestFirstRow());
+            bar->setSingleStep(1);
+            bar->setPageStep(kScreenRows);
+            bar->setValue(1);
+            bar->show();
         }
         requestRepaint(3);
         break;
     }
-    case kPageText: EnablePageAction(ActionId::EditFont); break;
+    case kPageText: RefreshTextView(); break;
     case kPageSysVars: EnablePageAction(ActionId::Hex); break;
     case kPagePicture:
         EnablePageAction(ActionId::PicViewStretch);
@@ -515,6 +512,43 @@ void Tmainform::RefreshActivePage()
     default: break;
     }
 }
+
+void Tmainform::RefreshTextView()
+{
+    EnablePageAction(ActionId::EditFont);
+    const TextPageContent page = BuildTextPage(view_, settings_);
+    if (page.listingActions)
+        for (ActionId id : {ActionId::Token48, ActionId::Token128, ActionId::TokenBeta3, ActionId::TokenBeta4,
+                            ActionId::Rem, ActionId::Line0, ActionId::Structured, ActionId::Indentation})
+            EnablePageAction(id);
+    if (page.styleActions)
+        for (ActionId id : {ActionId::BASinListing, ActionId::TextEditColours, ActionId::TextEditSyntaxHighlight})
+            EnablePageAction(id);
+    EnablePageAction(ActionId::Print, page.printEnabled);
+    if (page.kind == TextPageKind::Empty)
+        textView_->ClearToWindowColours();
+    else
+        textView_->RenderRichText(page.lines, page.attributes, page.colourMode,
+                                  page.kind == TextPageKind::Listing ? textProgress_ : nullptr);
+    EnablePageAction(ActionId::EditCopyText, !textView_->document()->isEmpty());
+}
+
+void Tmainform::ScrollListingTo(int firstRow)
+{
+    firstRow = std::clamp(firstRow, 1, listing_.HighestFirstRow());
+    if (firstRow == listingFirstRow_) return;
+    listingFirstRow_ = firstRow;
+    listing_.Draw(screen_, listingFirstRow_);
+    {
+        const QSignalBlocker blocker(screenView_->ScrollBar());
+        screenView_->ScrollBar()->setValue(listingFirstRow_);
+    }
+    // Dragging the slider shows each row as it passes.
+    screenView_->Render(screen_, Flag("ScreensGridEnabled"), Flag("ScreensColoursEnabled"), flashPhase_);
+    screenView_->PaintBox()->repaint();
+}
+
+void Tmainform::StepListing(int rows) { ScrollListingTo(listingFirstRow_ + rows); }
 
 void Tmainform::PreviousBlock()
 {
@@ -674,6 +708,19 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
     auto* key = static_cast<QKeyEvent*>(event);
+
+    // Up and Down scroll a listing on the SCREEN$ page, seen once: where the
+    // key arrives first (the focus widget, or the window when none has it).
+    if (type == QEvent::KeyPress && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+        !(key->modifiers() & ~Qt::KeypadModifier) && ActivePage() == kPageScreen &&
+        (view_.viewKind == programblock || view_.viewKind == varsblock)) {
+        QWidget* focus = QApplication::focusWidget();
+        if (widget == (focus ? focus : this)) {
+            StepListing(key->key() == Qt::Key_Up ? -1 : +1);
+            // In the file window the keys still move to the next row.
+            return !(focus && fileWindow_->isAncestorOf(focus));
+        }
+    }
 
     // Releasing F10 alone brings the main menu bar back.
     if (type == QEvent::KeyRelease) {

@@ -17,6 +17,7 @@
 #include "document/SpectrumFile.h"
 #include "document/ViewRouting.h"
 #include "screen/ScreenBuffer.h"
+#include "views/ScreenPage.h"
 #include "ui/Actions.h"
 
 class QComboBox;
@@ -25,6 +26,7 @@ class QFileDialog;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QProgressBar;
 class QSettings;
 class QTabWidget;
 class QToolBar;
@@ -34,6 +36,7 @@ namespace lumenprobe::ui {
 class FileWindow;
 class HelpLayer;
 class ScreenView;
+class TextView;
 class Taboutform;
 
 // The icon scaling levels: icon size and font height in pixels.
@@ -66,6 +69,12 @@ public:
     void ShowBlock(const BlockView& view);
     void ClearViews();
     void RefreshActivePage();
+    // The "Text view" page built anew for the shown block.
+    void RefreshTextView();
+    // A listing on the SCREEN$ page from another first row (1-based, kept
+    // within the listing); the scroll bar and the Up and Down keys move it.
+    void ScrollListingTo(int firstRow);
+    void StepListing(int rows);
     void PreviousBlock();
     void NextBlock();
     void FileWindowDoubleClicked();
@@ -118,6 +127,10 @@ public:
     int ActivePage() const;
     QComboBox* ZoomBox() const { return zoomBox_; }
     ScreenView* Screen() const { return screenView_; }
+    TextView* TextEdit() const { return textView_; }
+    QProgressBar* TextProgressBar() const { return textProgress_; }
+    const ScreenListing& Listing() const { return listing_; }
+    int ListingFirstRow() const { return listingFirstRow_; }
     HelpLayer* Help() const { return help_; }
     QToolBar* ToolBar(const QString& objectName) const;
     QMenu* RecentFilesMenu() const { return recentMenu_; }
@@ -179,13 +192,17 @@ private:
     ScreenBuffer screen_;
     BlockView view_;
     bool viewHasBlock_ = false;
+    // The listing the SCREEN$ page shows and the row at its top.
+    ScreenListing listing_;
+    int listingFirstRow_ = 1;
 
     ActionRegistry* actions_ = nullptr;
     FileWindow* fileWindow_ = nullptr;
     QTabWidget* pages_ = nullptr;
     ScreenView* screenView_ = nullptr;
     QComboBox* zoomBox_ = nullptr;
-    QPlainTextEdit* textView_ = nullptr;
+    TextView* textView_ = nullptr;
+    QProgressBar* textProgress_ = nullptr;
     QPlainTextEdit* byteView_ = nullptr;
     QLineEdit* addressEdit_ = nullptr;
     QLineEdit* originEdit_ = nullptr;

@@ -10,7 +10,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QTabWidget>
 #include <QToolBar>
 
@@ -19,6 +22,7 @@
 #include "ui/HelpLayer.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenView.h"
+#include "ui/TextView.h"
 
 namespace lumenprobe::ui {
 
@@ -114,7 +118,18 @@ void Tmainform::BuildPages()
 
     // Text view
     QMainWindow* text = makeHost(kPageText);
-    textView_ = placeholder(text, "textedit");
+    auto* textPage = new QWidget(text);
+    auto* textLayout = new QVBoxLayout(textPage);
+    textLayout->setContentsMargins(0, 0, 0, 0);
+    textLayout->setSpacing(0);
+    textView_ = new TextView(textPage);
+    textLayout->addWidget(textView_);
+    textProgress_ = new QProgressBar(textPage);
+    textProgress_->setObjectName(QStringLiteral("ProgressBar1"));
+    textProgress_->setTextVisible(false);
+    textProgress_->hide();
+    textLayout->addWidget(textProgress_);
+    text->setCentralWidget(textPage);
     AddBar(text, "Text edit view bar", "TextEditViewBar")
         ->addActions({a[ActionId::EditFont], a[ActionId::BASinListing], a[ActionId::TextEditColours],
                       a[ActionId::TextEditSyntaxHighlight]});
@@ -267,13 +282,15 @@ void Tmainform::ConnectActions()
     onTrigger(ActionId::Exit, [this] { close(); });
     onTrigger(ActionId::EditFont, [this] {
         bool ok = false;
-        QFont current(QString::fromStdString(settings_.Text("BasicFontName")), int(settings_.Integer("BasicFontSize")));
-        const QFont chosen = QFontDialog::getFont(&ok, current, this);
+        const QFont current(QString::fromStdString(settings_.Text("BasicFontName")),
+                            int(settings_.Integer("BasicFontSize")));
+        const QFont chosen = QFontDialog::getFont(&ok, current, this, QStringLiteral("Select font"));
         if (!ok) return;
         SetFontName(chosen.family());
-        SetFontSize(chosen.pointSize() > 0 ? chosen.pointSize() : int(settings_.Integer("BasicFontSize")));
+        // A font the dialog sized in pixels keeps the size it had.
+        if (chosen.pointSize() > 0) SetFontSize(chosen.pointSize());
     });
-    onTrigger(ActionId::EditCopyText, [this] { QApplication::clipboard()->setText(textView_->toPlainText()); });
+    onTrigger(ActionId::EditCopyText, [this] { textView_->copy(); });
     onTrigger(ActionId::CopyHexDebugEdit, [this] {
         auto* edit = pages_->currentWidget()->findChild<QPlainTextEdit*>();
         if (edit) QApplication::clipboard()->setText(edit->toPlainText());
@@ -314,6 +331,7 @@ void Tmainform::ConnectActions()
         SetZoom(ok ? value : -1);
     });
     connect(screenView_, &ScreenView::Resized, this, [this] { requestRepaint(4); });
+    connect(screenView_->ScrollBar(), &QScrollBar::valueChanged, this, &Tmainform::ScrollListingTo);
 }
 
 }  // namespace lumenprobe::ui

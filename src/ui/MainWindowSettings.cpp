@@ -2,6 +2,7 @@
 // activation, writing them at shut-down, and the setters of the view options
 // that keep actions, settings and views in step.
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include "ui/MainWindow.h"
 #include "ui/ScreenView.h"
 #include "ui/SettingsStore.h"
+#include "ui/TextView.h"
 
 namespace lumenprobe::ui {
 
@@ -283,6 +285,8 @@ void Tmainform::SetTokenSet(int tokenSet)
     RefreshActivePage();
 }
 
+// The text runs carry colours and styles but no font: the control's font
+// reaches the shown text without a new listing.
 void Tmainform::SetFontName(const QString& name)
 {
     if (name.isEmpty()) return;
@@ -290,7 +294,6 @@ void Tmainform::SetFontName(const QString& name)
     QFont font = textView_->font();
     font.setFamily(name);
     textView_->setFont(font);
-    RefreshActivePage();
 }
 
 void Tmainform::SetFontSize(int size)
@@ -299,7 +302,6 @@ void Tmainform::SetFontSize(int size)
     QFont font = textView_->font();
     font.setPointSize(size);
     textView_->setFont(font);
-    RefreshActivePage();
 }
 
 void Tmainform::SetHexadecimal(bool on)

@@ -1225,6 +1225,14 @@ private slots:
     }
 };
 
+// The test classes of the other files.
+std::unique_ptr<QObject> MakeTextViewTests();
+
+// Options of QTest that take the next argument as their value.
+static const QStringList kOptionsWithValue = {"-o", "-maxwarnings", "-eventdelay", "-keydelay", "-mousedelay",
+                                              "-seed", "-platform", "-perfcounter", "-minimumvalue",
+                                              "-minimumtotal", "-iterations", "-median", "-repeat"};
+
 int main(int argc, char** argv)
 {
     // The offscreen platform warns about every window it cannot size; the
@@ -1241,8 +1249,26 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QLatin1String(kOrganisation));
     QApplication::setApplicationName(QLatin1String(kApplication));
-    MainWindowTests tests;
-    return QTest::qExec(&tests, argc, argv);
+    MainWindowTests mainWindow;
+    const std::unique_ptr<QObject> textView = MakeTextViewTests();
+    // A test function named on the command line runs in the class that has it.
+    QStringList named;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1Char('-'))) {
+            if (kOptionsWithValue.contains(arg)) ++i;
+            continue;
+        }
+        named.append(arg.section(QLatin1Char(':'), 0, 0));
+    }
+    int failures = 0;
+    for (QObject* tests : {static_cast<QObject*>(&mainWindow), textView.get()}) {
+        const bool has = named.isEmpty() || std::any_of(named.begin(), named.end(), [tests](const QString& name) {
+                             return tests->metaObject()->indexOfMethod((name + QStringLiteral("()")).toLatin1()) >= 0;
+                         });
+        if (has) failures += QTest::qExec(tests, argc, argv);
+    }
+    return failures;
 }
 
 #include "MainWindowTests.moc"
