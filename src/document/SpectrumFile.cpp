@@ -584,7 +584,10 @@ std::optional<Bytes> TSpectrumFile::Join48k(int pageA, int pageB, int pageC, boo
     return JoinPages(*this, {{pageA, pageB, pageC}, 16384}, deletePages);
 }
 
-std::optional<Bytes> TSpectrumFile::Join64k(bool deletePages) { return JoinPages(*this, {{0, 1, 2, 3}, 0}, deletePages); }
+std::optional<Bytes> TSpectrumFile::Join64k(bool deletePages, std::array<int, 4> banks)
+{
+    return JoinPages(*this, {{banks.begin(), banks.end()}, 0}, deletePages);
+}
 
 void TSpectrumFile::AddRegisterRows(const RegisterValues& r, bool sameNumber)
 {

@@ -173,7 +173,9 @@ public:
     // a page is missing.
     std::optional<Bytes> Join16k(int page, bool deletePage);
     std::optional<Bytes> Join48k(int pageA, int pageB, int pageC, bool deletePages);
-    std::optional<Bytes> Join64k(bool deletePages);
+    // The four banks in address order (0, 1, 2, 3 unless a special paging
+    // puts others at 0000h).
+    std::optional<Bytes> Join64k(bool deletePages, std::array<int, 4> banks = {0, 1, 2, 3});
 
     void AddRegisterRows(const RegisterValues& r, bool sameNumber = false);
     void AddDiskGeometryRows(const DiskGeometry& g);
