@@ -4,9 +4,23 @@ wall clock, the best CPU time (user + system) and the largest peak memory of
 the runs, each measured for that one process.
 
 usage: bench/measure.py RUNS LABEL COMMAND...
-       prints: LABEL  wall S  cpu S  peak MB
+       prints: LABEL  wall MS  cpu MS  peak MB
 As a module: measure(command, runs) -> (wall, cpu, peak_bytes)."""
-import os, subprocess, sys, time
+import os, subprocess, sys, tempfile, time
+
+GNU_TIME = '/usr/bin/time'
+
+
+def peak_memory(command):
+    """The command's own peak resident memory in bytes. Linux keeps the
+    parent's high-water mark across exec, so a child forked from this Python
+    process would report Python's size: GNU time, a small program, forks the
+    command itself and reports its peak. Without it, nothing (None)."""
+    if not os.path.exists(GNU_TIME):
+        return None
+    with tempfile.NamedTemporaryFile('r') as out:
+        subprocess.run([GNU_TIME, '-f', '%M', '-o', out.name] + command, stdout=subprocess.DEVNULL, check=True)
+        return int(out.read().split()[-1]) * 1024
 
 
 def measure(command, runs=3):
@@ -23,12 +37,13 @@ def measure(command, runs=3):
         best_wall = min(best_wall, wall)
         best_cpu = min(best_cpu, usage.ru_utime + usage.ru_stime)
         peak = max(peak, usage.ru_maxrss * 1024)  # ru_maxrss is in KiB on Linux
-    return best_wall, best_cpu, peak
+    exact = peak_memory(command)
+    return best_wall, best_cpu, exact if exact is not None else peak
 
 
 def report(label, result):
     wall, cpu, peak = result
-    print(f'{label:<40} wall {wall:7.3f} s  cpu {cpu:7.3f} s  peak {peak / 1e6:8.1f} MB')
+    print(f'{label:<40} wall {wall * 1e3:9.2f} ms  cpu {cpu * 1e3:9.2f} ms  peak {peak / 1e6:8.1f} MB')
 
 
 if __name__ == '__main__':

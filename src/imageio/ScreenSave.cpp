@@ -1,19 +1,20 @@
 #include "imageio/ScreenSave.h"
 
 #include <gif_lib.h>
+#include <png.h>
+// libjpeg's header needs the C declarations of size_t and FILE first.
+#include <cstdio>
+#include <jpeglib.h>
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QFile>
-#include <QImage>
-#include <QSaveFile>
-#include <QString>
 #include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
 #include <cctype>
 #include <sstream>
 #include <unordered_map>
 
 #include "document/FileTypes.h"
+#include "load/WriteFile.h"
 #include "screen/BmpWriter.h"
 #include "screen/ScrFile.h"
 
@@ -43,27 +44,10 @@ int AppendToBytes(GifFileType* gif, const GifByteType* data, int length)
     return length;
 }
 
-std::optional<Bytes> EncodeWithQt(const PixelImage& image, const char* format)
-{
-    if (!Usable(image)) return std::nullopt;
-    // Wraps the pixels without a copy: both are 0xFFRRGGBB words.
-    const QImage picture(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height,
-                         qsizetype(image.width) * 4, QImage::Format_RGB32);
-    QByteArray encoded;
-    QBuffer device(&encoded);
-    if (!device.open(QIODevice::WriteOnly) || !picture.save(&device, format)) return std::nullopt;
-    return Bytes(encoded.begin(), encoded.end());
-}
-
 bool WriteReplacing(const std::string& fileName, const Bytes& bytes)
 {
-    QSaveFile file(QFile::decodeName(fileName.c_str()));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    std::string error;
+    return WriteFileReplacing(fileName, bytes, error);
 }
 
 std::optional<Bytes> EncodeScreen(ScreenSaveFormat format, const ScreenBuffer& buffer, const PixelImage& rendered)
@@ -146,8 +130,88 @@ std::optional<Bytes> EncodeGif(const PixelImage& image)
     return out;
 }
 
-std::optional<Bytes> EncodePng(const PixelImage& image) { return EncodeWithQt(image, "PNG"); }
-std::optional<Bytes> EncodeJpeg(const PixelImage& image) { return EncodeWithQt(image, "JPG"); }
+std::optional<Bytes> EncodePng(const PixelImage& image)
+{
+    if (!Usable(image)) return std::nullopt;
+    // Opaque pixels make an 8-bit RGB picture without an alpha channel.
+    Bytes rgb(image.pixels.size() * 3);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        rgb[i * 3] = std::uint8_t(RedOf(image.pixels[i]));
+        rgb[i * 3 + 1] = std::uint8_t(GreenOf(image.pixels[i]));
+        rgb[i * 3 + 2] = std::uint8_t(BlueOf(image.pixels[i]));
+    }
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(png, size, 0, rgb.data(), 0, nullptr)) return std::nullopt;
+    Bytes out(size);
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, rgb.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    out.resize(size);
+    return out;
+}
+
+namespace {
+
+// libjpeg reports errors through a callback that must not return.
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf escape;
+};
+
+[[noreturn]] void JpegFail(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->escape, 1);
+}
+
+}  // namespace
+
+std::optional<Bytes> EncodeJpeg(const PixelImage& image)
+{
+    if (!Usable(image) || image.width > JPEG_MAX_DIMENSION || image.height > JPEG_MAX_DIMENSION) return std::nullopt;
+    // One RGB row at a time from the 32-bit pixels.
+    std::vector<JSAMPLE> row(std::size_t(image.width) * 3);
+    jpeg_compress_struct info{};
+    JpegError error{};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = JpegFail;
+    if (setjmp(error.escape)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return std::nullopt;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(image.width);
+    info.image_height = JDIMENSION(image.height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 75, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        const Rgb* pixels = image.pixels.data() + std::size_t(info.next_scanline) * std::size_t(image.width);
+        for (std::size_t x = 0; x < std::size_t(image.width); ++x) {
+            row[x * 3] = JSAMPLE(RedOf(pixels[x]));
+            row[x * 3 + 1] = JSAMPLE(GreenOf(pixels[x]));
+            row[x * 3 + 2] = JSAMPLE(BlueOf(pixels[x]));
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
 
 ScreenSaveResult SaveScreenAs(const std::string& fileName, const ScreenBuffer& buffer, const PixelImage& rendered)
 {

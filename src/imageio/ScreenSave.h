@@ -1,6 +1,6 @@
 // Saving the current screen as a file: the screen image as SCR, or the
 // rendered screen as a BMP, GIF, JPEG or PNG picture, chosen by the file
-// name's extension. Needs Qt's image writers and giflib, so it lives outside
+// name's extension. Needs libpng, libjpeg and giflib, so it lives outside
 // the core.
 #pragma once
 
