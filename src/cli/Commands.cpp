@@ -1,23 +1,23 @@
 #include "cli/Commands.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <random>
 #include <span>
 #include <string_view>
 
 #include "document/FileList.h"
 #include "document/Latin1.h"
 #include "load/LoadSequence.h"
+#include "load/WriteFile.h"
 #include "document/ViewRouting.h"
 #include "imageio/ScreenSave.h"
 #include "screen/ScreenRenderer.h"
 #include "views/ScreenPage.h"
+#include "views/SysVarsPage.h"
 #include "views/TextPage.h"
 
 namespace lumenprobe::cli {
@@ -201,44 +201,6 @@ int Selected(Session& s)
     return kExitOk;
 }
 
-// Writes beside the target and renames, so OUT is either its old self or
-// complete, never half written.
-bool WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes, std::string& error)
-{
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    std::random_device entropy;
-    std::FILE* file = nullptr;
-    fs::path temporary;
-    for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-        std::string name = ".";
-        name.append(target.filename().string()).append(".").append(std::to_string(entropy() % 1000000000u));
-        temporary = target.parent_path() / name.append(".tmp");
-        file = std::fopen(temporary.string().c_str(), "wbx");  // x: never open an existing file
-        if (!file && errno != EEXIST) break;
-    }
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    ok = std::fflush(file) == 0 && ok;
-    if (!ok) error = std::strerror(errno);
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        error = std::strerror(errno);
-    }
-    std::error_code ec;
-    if (ok) {
-        fs::rename(temporary, target, ec);
-        if (ec) {
-            ok = false;
-            error = ec.message();
-        }
-    }
-    if (!ok) fs::remove(temporary, ec);
-    return ok;
-}
 
 int Extract(Session& s)
 {
@@ -281,6 +243,17 @@ int Text(Session& s)
         out += '\n';
     }
     s.out << out;
+    return kExitOk;
+}
+
+// The Sys vars page of the row: address, size, name and value of each
+// variable, TAB-separated; nothing for a row that holds no system variables.
+int SysVars(Session& s)
+{
+    if (s.rows.empty()) return kExitOk;
+    const ShownBlock shown = ShowRow(s.doc, s.rows.front());
+    if (shown.action != RowClickAction::ShowBlock) return kExitOk;
+    s.out << Latin1ToUtf8(SysVarsPageText(BuildSysVarsPage(shown.view, s.options.settings)));
     return kExitOk;
 }
 
@@ -349,6 +322,7 @@ const std::vector<CommandEntry>& Commands()
         {"selected", true, Selected},
         {"extract", true, Extract, true, true},
         {"text", true, Text, true},
+        {"sysvars", true, SysVars, true},
         {"screen", true, Screen, false, true},
     };
     return commands;

@@ -537,7 +537,12 @@ void TSpectrumFile::ChangeRamPage(int page, int newPage)
 {
     int index;
     if (newPage < 0 || newPage > 63 || !FindRamPage(page, index)) return;
-    SetKind(index, RamPageKind(newPage));
+    const int kind = RamPageKind(newPage);
+    SetKind(index, kind);
+    // The Name column is the kind's own text ("RAM page 3"); left as the old
+    // page's it would no longer scan back against the new kind's template.
+    const std::string formatted = FormatTemplate(KindTemplate(kind), {});
+    SetName(index, std::string_view(formatted).substr(0, formatted.find('\0')));
 }
 
 namespace {
@@ -564,7 +569,10 @@ static std::optional<Bytes> JoinPages(TSpectrumFile& doc, const JoinSpec& spec, 
     Bytes joined(16384 * spec.pages.size());
     for (std::size_t k = 0; k < indexes.size(); ++k) {
         std::copy_n(doc.GetData(indexes[k]).begin(), 16384, joined.begin() + std::ptrdiff_t(16384 * k));
-        doc.SetAddress(indexes[k], spec.baseAddress + std::int64_t(16384 * k));
+        // A page mapped twice (bank 5 at 4000h and C000h) keeps its first place.
+        const auto here = indexes.begin() + std::ptrdiff_t(k);
+        if (std::find(indexes.begin(), here, indexes[k]) == here)
+            doc.SetAddress(indexes[k], spec.baseAddress + std::int64_t(16384 * k));
     }
     doc.AddBlock(standardblock, {}, false, -1, std::int64_t(joined.size()), joined);
     doc.SetAddress(doc.BlockCount() - 1, spec.baseAddress);

@@ -35,6 +35,9 @@ private:
 
 using Args = std::vector<Arg>;
 
+// The text a row shows for a switch.
+inline const char* YesNo(bool value) { return value ? "Yes" : "No"; }
+
 // One piece of a template: a literal text or a specifier ("%4.4d").
 struct TemplateToken {
     bool specifier = false;

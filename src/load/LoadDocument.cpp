@@ -2,6 +2,19 @@
 
 #include "document/Crc32.h"
 #include "document/FileTypes.h"
+#include "formats/snapshot/SnaFile.h"
+#include "formats/snapshot/SnxFile.h"
+#include "formats/snapshot/AchFile.h"
+#include "formats/snapshot/PrgFile.h"
+#include "formats/snapshot/RawFile.h"
+#include "formats/snapshot/SemFile.h"
+#include "formats/snapshot/SitFile.h"
+#include "formats/snapshot/SnpFile.h"
+#include "formats/snapshot/SpFile.h"
+#include "formats/snapshot/ZxFile.h"
+#include "formats/snapshot/SltFile.h"
+#include "formats/snapshot/Z80File.h"
+#include "formats/snapshot/SzxFile.h"
 #include "formats/tape/CswFile.h"
 #include "formats/tape/MdrFile.h"
 #include "document/MetaFile.h"
@@ -31,6 +44,19 @@ const ReaderEntry kReaders[] = {
     {kFileMeta, ReadMetaFileReader},
     {kFileScr, ReadScrFile},
     {kFileMlt, ReadMltFile},
+    {kFileSzx, ReadSzxFile},
+    {kFileZ80, ReadZ80File},
+    {kFileSlt, ReadSltFile},
+    {kFileSna, ReadSnaFile},
+    {kFileSnx, ReadSnxFile},
+    {kFileSp, ReadSpFile},
+    {kFileSem, ReadSemFile},
+    {kFileSit, ReadSitFile},
+    {kFileSnp, ReadSnpFile},
+    {kFileAch, ReadAchFile},
+    {kFileZx, ReadZxFile},
+    {kFilePrg, ReadPrgFile},
+    {kFileRaw, ReadRawFile},
 };
 
 ReaderFunction ReaderOf(int fileTypeId)
@@ -54,6 +80,11 @@ int RefineFileType(int fileTypeId, std::span<const std::uint8_t> bytes)
         if (third && *third == -1 && *first >= 0 && *second >= 0 && *first < size && *second < size) return kFileWarajevo;
     }
     if (fileTypeId == kFileDsk && bytes.size() == 819200) return kFileImg;
+    // Another family of machines names plain 48K SNA snapshots ".snx"; a
+    // compressed SNX file starts with its signature.
+    if (fileTypeId == kFileSnx && bytes.size() == 49179 &&
+        !(bytes[0] == 'X' && bytes[1] == 'S' && bytes[2] == 'N' && bytes[3] == 'A'))
+        return kFileSna;
     return fileTypeId;
 }
 

@@ -51,7 +51,9 @@
 #include "ui/ScreenView.h"
 #include "ui/SettingsStore.h"
 #include "ui/ShellText.h"
+#include "ui/SysVarsView.h"
 #include "ui/TextView.h"
+#include "views/SysVarsPage.h"
 #include "views/TextPage.h"
 
 namespace lumenprobe::ui {
@@ -445,6 +447,7 @@ void Tmainform::ClearViews()
     view_ = BlockView{};
     viewHasBlock_ = false;
     clearScreen(screen_, 56);
+    sysVarsView_->ShowRows({});
     RefreshActivePage();
 }
 
@@ -493,7 +496,10 @@ void Tmainform::RefreshActivePage()
         break;
     }
     case kPageText: RefreshTextView(); break;
-    case kPageSysVars: EnablePageAction(ActionId::Hex); break;
+    case kPageSysVars:
+        EnablePageAction(ActionId::Hex);
+        FillSysVarsView();
+        break;
     case kPagePicture:
         EnablePageAction(ActionId::PicViewStretch);
         EnablePageAction(ActionId::PicViewProportional, Flag("PicViewStetchedView"));
@@ -532,6 +538,8 @@ void Tmainform::RefreshTextView()
                                   page.kind == TextPageKind::Listing ? textProgress_ : nullptr);
     EnablePageAction(ActionId::EditCopyText, !textView_->document()->isEmpty());
 }
+
+void Tmainform::FillSysVarsView() { sysVarsView_->ShowRows(BuildSysVarsPage(view_, settings_)); }
 
 void Tmainform::ScrollListingTo(int firstRow)
 {

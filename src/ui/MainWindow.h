@@ -36,6 +36,7 @@ namespace lumenprobe::ui {
 class FileWindow;
 class HelpLayer;
 class ScreenView;
+class SysVarsView;
 class TextView;
 class Taboutform;
 
@@ -71,6 +72,8 @@ public:
     void RefreshActivePage();
     // The "Text view" page built anew for the shown block.
     void RefreshTextView();
+    // The "Sys vars" list built anew for the shown block.
+    void FillSysVarsView();
     // A listing on the SCREEN$ page from another first row (1-based, kept
     // within the listing); the scroll bar and the Up and Down keys move it.
     void ScrollListingTo(int firstRow);
@@ -128,6 +131,7 @@ public:
     QComboBox* ZoomBox() const { return zoomBox_; }
     ScreenView* Screen() const { return screenView_; }
     TextView* TextEdit() const { return textView_; }
+    SysVarsView* SysVars() const { return sysVarsView_; }
     QProgressBar* TextProgressBar() const { return textProgress_; }
     const ScreenListing& Listing() const { return listing_; }
     int ListingFirstRow() const { return listingFirstRow_; }
@@ -203,6 +207,7 @@ private:
     QComboBox* zoomBox_ = nullptr;
     TextView* textView_ = nullptr;
     QProgressBar* textProgress_ = nullptr;
+    SysVarsView* sysVarsView_ = nullptr;
     QPlainTextEdit* byteView_ = nullptr;
     QLineEdit* addressEdit_ = nullptr;
     QLineEdit* originEdit_ = nullptr;

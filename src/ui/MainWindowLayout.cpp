@@ -22,6 +22,7 @@
 #include "ui/HelpLayer.h"
 #include "ui/MainWindow.h"
 #include "ui/ScreenView.h"
+#include "ui/SysVarsView.h"
 #include "ui/TextView.h"
 
 namespace lumenprobe::ui {
@@ -136,7 +137,9 @@ void Tmainform::BuildPages()
     AddBar(text, "Text edit clipboard bar", "TextEditClipboardBar")->addAction(a[ActionId::EditCopyText]);
 
     // Sys vars
-    placeholder(makeHost(kPageSysVars), "sysvars_list");
+    QMainWindow* sysVars = makeHost(kPageSysVars);
+    sysVarsView_ = new SysVarsView(sysVars);
+    sysVars->setCentralWidget(sysVarsView_);
 
     // Pic view
     QMainWindow* pic = makeHost(kPagePicture);

@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "document/BlockTypes.h"
+#include "document/FileTypes.h"
 #include "views/TextPage.h"
 
 namespace lumenprobe {
@@ -132,16 +133,18 @@ TEST(BasicCorpus, ProgramsListAsTheIndependentListerListsThem)
         if (!ReadWholeFile(sample.string(), bytes)) continue;
         Loaded loaded;
         LoadInto(loaded, bytes, sample.filename().string());
-        // The other lister lists every program of the file, one after another.
+        // The other lister lists every program a tape saves, one after
+        // another, and the program area of a snapshot's memory.
+        const bool snapshot = FileTypeById(loaded.fileTypeId).mask & kCategorySnapshots;
         std::vector<std::string> lines;
         for (int i = 0; i < loaded.doc.BlockCount(); ++i) {
-            // Programs saved as such, not the program area of a memory image.
             if (loaded.doc.GetKind(i) != programblock || i == 0) continue;
             if (const int header = loaded.doc.GetKind(i - 1);
-                header != tapeprogramheader && header != tapeprogramlineheader)
+                !snapshot && header != tapeprogramheader && header != tapeprogramlineheader)
                 continue;
             const ShownBlock shown = ShowRow(loaded.doc, i);
             BuildListing(TextViewListingOptions(settings), WithoutControls(shown.view.bytes), &lines, nullptr);
+            if (snapshot) break;  // one memory, however many rows show parts of it
         }
         if (lines.empty()) continue;  // a format not read yet
         const std::vector<std::string> peer = FileLines(entry.path());

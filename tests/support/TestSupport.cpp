@@ -1,5 +1,9 @@
 #include "TestSupport.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include <libdeflate.h>
 
 #include "formats/tape/TapFile.h"
@@ -76,6 +80,42 @@ std::filesystem::path CorpusDir()
     std::filesystem::path dir = LUMENPROBE_CORPUS_DIR;
     std::error_code ec;
     return std::filesystem::is_directory(dir, ec) ? dir : std::filesystem::path();
+}
+
+Bytes FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> FileLines(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::map<std::string, std::string> DumpFields(const std::vector<std::string>& lines)
+{
+    std::map<std::string, std::string> fields;
+    for (const std::string& line : lines) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        std::string value = line.substr(colon + 1);
+        value.erase(0, value.find_first_not_of(' '));
+        fields.emplace(line.substr(0, colon), value);
+    }
+    return fields;
+}
+
+unsigned Hex(const std::string& text) { return unsigned(std::stoul(text, nullptr, 16)); }
+
+int RowOfKind(const TSpectrumFile& doc, int kind, int from)
+{
+    for (int i = std::max(from, 0); i < doc.BlockCount(); ++i)
+        if (doc.GetKind(i) == kind) return i;
+    return -1;
 }
 
 }  // namespace lumenprobe::test

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,17 @@ std::vector<std::string> RowTexts(const TSpectrumFile& doc);
 
 // The shared sample folder, or empty when it is not there.
 std::filesystem::path CorpusDir();
+
+// A file's bytes, or its lines (empty when it cannot be read).
+Bytes FileBytes(const std::filesystem::path& path);
+std::vector<std::string> FileLines(const std::filesystem::path& path);
+
+// The "Key: value" lines of a peer's dump, by key.
+std::map<std::string, std::string> DumpFields(const std::vector<std::string>& lines);
+// A hexadecimal number as a peer prints it ("0x4000", "FF").
+unsigned Hex(const std::string& text);
+
+// The first row of that kind from `from` on, or -1.
+int RowOfKind(const TSpectrumFile& doc, int kind, int from = 0);
 
 }  // namespace lumenprobe::test

@@ -1227,6 +1227,7 @@ private slots:
 
 // The test classes of the other files.
 std::unique_ptr<QObject> MakeTextViewTests();
+std::unique_ptr<QObject> MakeSysVarsViewTests();
 
 // Options of QTest that take the next argument as their value.
 static const QStringList kOptionsWithValue = {"-o", "-maxwarnings", "-eventdelay", "-keydelay", "-mousedelay",
@@ -1251,6 +1252,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QLatin1String(kApplication));
     MainWindowTests mainWindow;
     const std::unique_ptr<QObject> textView = MakeTextViewTests();
+    const std::unique_ptr<QObject> sysVarsView = MakeSysVarsViewTests();
     // A test function named on the command line runs in the class that has it.
     QStringList named;
     for (int i = 1; i < argc; ++i) {
@@ -1262,7 +1264,7 @@ int main(int argc, char** argv)
         named.append(arg.section(QLatin1Char(':'), 0, 0));
     }
     int failures = 0;
-    for (QObject* tests : {static_cast<QObject*>(&mainWindow), textView.get()}) {
+    for (QObject* tests : {static_cast<QObject*>(&mainWindow), textView.get(), sysVarsView.get()}) {
         const bool has = named.isEmpty() || std::any_of(named.begin(), named.end(), [tests](const QString& name) {
                              return tests->metaObject()->indexOfMethod((name + QStringLiteral("()")).toLatin1()) >= 0;
                          });

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "PageTestBase.h"
 #include "TestSupport.h"
 #include "document/BlockTypes.h"
 #include "ui/FileWindow.h"
@@ -84,48 +85,16 @@ QColor ToQColor(Rgb colour) { return QColor(QRgb(colour)); }
 
 }  // namespace
 
-class TextViewTests : public QObject {
+class TextViewTests : public lumenprobe::ui::PageTestBase {
     Q_OBJECT
 
 private:
-    QTemporaryDir files_;
-
-    QString Write(const QString& name, const Bytes& bytes)
-    {
-        const QString path = files_.filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write fixture");
-        f.write(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-        return path;
-    }
-
-    static std::unique_ptr<Tmainform> MakeWindow()
-    {
-        auto w = std::make_unique<Tmainform>();
-        w->showMessage = [](const QString&) {};
-        w->show();
-        if (!QTest::qWaitForWindowExposed(w.get())) qWarning("window not exposed");
-        w->FirstActivation();
-        return w;
-    }
-
-    static void Select(Tmainform& w, int row)
-    {
-        w.Files()->SelectRow(row);
-        w.RowClicked();
-    }
-
     static bool Enabled(Tmainform& w, ActionId id) { return w.Action(id)->isEnabled(); }
 
     // What the command-line tool prints for the row with these settings.
     static QString CliText(const QString& file, int row, const QStringList& settings)
     {
-        QStringList args{QStringLiteral("text"), file, QStringLiteral("--row"), QString::number(row)};
-        for (const QString& s : settings) args << QStringLiteral("--set") << s;
-        QProcess cli;
-        cli.start(QStringLiteral(LUMENPROBE_CLI), args);
-        if (!cli.waitForFinished(30000) || cli.exitCode() != 0) qWarning("lumenprobe-cli text failed");
-        return QString::fromUtf8(cli.readAllStandardOutput());
+        return CliOutput(QStringLiteral("text"), file, row, settings);
     }
 
     static QString ShownText(Tmainform& w) { return w.TextEdit()->toPlainText(); }

@@ -1,16 +1,13 @@
 #include "formats/tape/CswFile.h"
 
-#include <libdeflate.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <span>
 
 #include "document/FileTypes.h"
+#include "document/Inflate.h"
 
 namespace lumenprobe {
 
@@ -69,64 +66,6 @@ std::optional<std::int64_t> CountPulses(std::span<const std::uint8_t> rle)
         at = zero + kLongPulseSize;
     }
     return count;
-}
-
-struct DecompressorDeleter {
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-
-// Deflate spends at least two bits on a match, and a match copies at most 258
-// bytes, so a zlib stream never inflates to more than 1032 bytes per byte.
-constexpr std::size_t kMaxInflateRatio = 1032;
-
-// The most bytes inflating `compressedSize` bytes may produce before the data
-// counts as damaged.
-std::size_t InflateCap(std::size_t compressedSize, std::size_t ceiling)
-{
-    return compressedSize > ceiling / kMaxInflateRatio ? ceiling : compressedSize * kMaxInflateRatio;
-}
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
-// One-shot zlib inflation. The one-shot decoder cannot resume, so when the
-// output buffer proves too small it is grown four times and the data inflated
-// again from the start; the repeated work stays below a third of the last
-// pass. The buffer is never initialised, so only the pages inflation writes
-// are touched, and growing it with realloc keeps them for the next pass (a
-// large block is remapped, not copied). The block is then cut to what was
-// produced and becomes the row's buffer as it is, never copied.
-std::optional<BlockData> Inflate(std::span<const std::uint8_t> compressed, std::size_t cap)
-{
-    std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(libdeflate_alloc_decompressor());
-    if (!d) return std::nullopt;
-    // Recorded pulses pack a few times over; most data fits the first try.
-    constexpr std::size_t kFirstTry = 64 * 1024;
-    constexpr std::size_t kGrowth = 4;
-    std::size_t capacity = std::min(cap, std::max(kFirstTry, compressed.size() * kGrowth));
-    std::unique_ptr<std::uint8_t, FreeDeleter> out;
-    for (;;) {
-        auto* grown = static_cast<std::uint8_t*>(std::realloc(out.get(), std::max<std::size_t>(capacity, 1)));
-        if (!grown) return std::nullopt;  // the old block is still owned and freed
-        (void)out.release();
-        out.reset(grown);
-        std::size_t produced = 0;
-        const auto result =
-            libdeflate_zlib_decompress(d.get(), compressed.data(), compressed.size(), out.get(), capacity, &produced);
-        if (result == LIBDEFLATE_SUCCESS) {
-            if (produced == 0) return BlockData();
-            if (auto* exact = static_cast<std::uint8_t*>(std::realloc(out.get(), produced))) {
-                (void)out.release();
-                out.reset(exact);
-            }
-            const std::span<const std::uint8_t> bytes(out.get(), produced);
-            std::shared_ptr<const void> keeper(out.release(), FreeDeleter{});
-            return BlockData(std::make_shared<const SharedBuffer>(bytes, std::move(keeper)), 0, produced);
-        }
-        if (result != LIBDEFLATE_INSUFFICIENT_SPACE || capacity >= cap) return std::nullopt;
-        capacity = capacity > cap / kGrowth ? cap : capacity * kGrowth;
-    }
 }
 
 std::string Latin1Text(std::span<const std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
@@ -214,9 +153,9 @@ int DecodeCswPulses(ByteReader& stream, std::int64_t byteCount, int compression,
     auto raw = stream.span(std::size_t(byteCount));
     if (!raw) return kCswReadFailed;
     if (compression == kCompressionZRle) {
-        auto inflated = Inflate(*raw, InflateCap(raw->size(), ceiling));
-        if (!inflated) return kCswInflateFailed;
-        pulses.inflated = std::move(*inflated);
+        auto inflated = InflateZlib(*raw, InflateCap(raw->size(), ceiling));
+        if (!inflated.ok()) return kCswInflateFailed;
+        pulses.inflated = std::move(inflated.data);
     } else {
         pulses.stored = *raw;
     }

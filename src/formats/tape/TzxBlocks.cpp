@@ -30,7 +30,6 @@ std::optional<std::string> CountedText(ByteReader& r)
     return std::string(chars->begin(), chars->end());
 }
 
-const char* YesNo(bool set) { return set ? "Yes" : "No"; }
 
 // The length field of a block body is 3 bytes in turbo and pure data blocks, 2 elsewhere.
 int AddRecord(TzxBlockContext& c, unsigned lengthWidth, int pause)
