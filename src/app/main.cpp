@@ -1,10 +1,13 @@
 // The desktop program: one main window, opened on the file the command line
-// names.
+// names, or that file handed to the viewer already running.
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
 
+#include "ui/FamilyLink.h"
 #include "ui/MainWindow.h"
 #include "ui/SettingsStore.h"
 #include "ui/ShellText.h"
@@ -33,7 +36,18 @@ int main(int argc, char* argv[])
         }
     }
 
-    lumenprobe::ui::Tmainform window(lumenprobe::ui::FileNameFromArguments(arguments));
+    const QString file = lumenprobe::ui::FileNameFromArguments(arguments);
+    // One viewer runs at a time: a second start hands its file to the one
+    // running and ends. Screenshots are taken of a window of their own.
+    if (!file.isEmpty() && screenshot.isEmpty()) {
+        lumenprobe::ui::FamilyLink link;
+        const QByteArray path = QFile::encodeName(QFileInfo(file).absoluteFilePath());
+        if (link.SendRecord(lumenprobe::kSiblingLumenprobe, lumenprobe::MakeOpenRecord(path.toStdString()), false))
+            return 0;
+    }
+
+    lumenprobe::ui::Tmainform window(file);
+    if (screenshot.isEmpty()) window.Family()->Listen(lumenprobe::kSiblingLumenprobe);
     window.show();
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(delayMs, &window, [&window, screenshot] {

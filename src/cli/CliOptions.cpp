@@ -41,6 +41,8 @@ std::string UsageText()
     return "Usage: lumenprobe-cli COMMAND FILE [options]\n"
            "\n"
            "Loads a ZX Spectrum file exactly as the viewer does and prints what it shows.\n"
+           "FILE may be a compressed archive (zip, rar, 7z, tar.gz, gz, xz ...): the one\n"
+           "member it offers, or the member --member names, is loaded.\n"
            "\n"
            "Commands:\n"
            "  rows FILE           every row: its ten columns as stored, TAB-separated\n"
@@ -59,10 +61,26 @@ std::string UsageText()
            "                      the Sys vars page of a system variables row: address,\n"
            "                      size, name and value of each variable, TAB-separated;\n"
            "                      --set SystemVariablesHexadecimal=1 for hexadecimal\n"
+           "  bytes FILE --row N  the Byte view of the row as its copy action gives it:\n"
+           "                      address, TAB, each byte and a TAB, the bytes as text;\n"
+           "                      --set ByteViewColumns=4|8|12|16 (default 8),\n"
+           "                      SystemVariablesHexadecimal=1 for hexadecimal; the\n"
+           "                      first address is --origin, else the row's address\n"
+           "  info FILE --row N   the Block info list of the row: caption, TAB, value\n"
+           "  disasm FILE --row N [--start A] [--stop A] [--origin A]\n"
+           "                      the Debug view of the row as its copy action gives it:\n"
+           "                      address, TAB, the instruction's bytes, TAB, the Z80\n"
+           "                      instruction; the row's bytes start at --origin, else\n"
+           "                      at the row's address; --start and --stop narrow the\n"
+           "                      list as the Start and Stop fields do (a start below the\n"
+           "                      origin is raised to it, a stop beyond the block pulled\n"
+           "                      back); SystemVariablesHexadecimal=1 for hexadecimal\n"
            "  screen FILE -o OUT  what the Screen$ page draws for the row (--row, --block):\n"
            "                      a screen, a BASIC listing or a UDG sheet; without a row,\n"
            "                      the automatic selection's screen; saved by OUT's\n"
            "                      extension: .scr, .bmp, .gif, .jpg or .png\n"
+           "  members ARCHIVE     the members the archive dialog offers, sorted: name,\n"
+           "                      size, type, time, attributes and CRC-32, TAB-separated\n"
            "  version             the program's version\n"
            "\n"
            "Options:\n"
@@ -73,12 +91,38 @@ std::string UsageText()
            "  --zoom N            screen: draw each pixel N x N (1 to 8, default 1)\n"
            "  --grid, --mono      screen: the colour grid; black on white\n"
            "  --flash             screen: the other flash phase (ink and paper swapped)\n"
+           "  --origin A          bytes, disasm: the address of the first byte, decimal\n"
+           "                      or hexadecimal after 0x\n"
+           "  --start A, --stop A disasm: the first address listed and the one after the\n"
+           "                      last byte listed\n"
+           "  --member NAME       FILE is an archive: load its member of exactly that\n"
+           "                      name; without it, an archive offering one member\n"
+           "                      loads that one\n"
            "  --set Name=Value    a setting by its own name (e.g. --set CalcCRC32=0)\n"
            "  --settings FILE     read the settings of a viewer settings file first\n"
            "  --help              this text\n"
            "\n"
            "Exit status: 0 success, 1 the file could not be loaded or OUT not written,\n"
            "2 usage error.\n";
+}
+
+std::optional<long long> ParseAddress(const std::string& text)
+{
+    constexpr long long kHighestAddress = 0xFFFF;
+    const bool hexadecimal = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hexadecimal ? text.substr(2) : text;
+    if (digits.empty() || digits.size() > 8) return std::nullopt;
+    long long value = 0;
+    for (char c : digits) {
+        const int digit = c >= '0' && c <= '9'                 ? c - '0'
+                          : hexadecimal && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : hexadecimal && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                : -1;
+        if (digit < 0) return std::nullopt;
+        value = value * (hexadecimal ? 16 : 10) + digit;
+    }
+    if (value > kHighestAddress) return std::nullopt;
+    return value;
 }
 
 bool ReadSettingsFile(const std::string& path, Settings& settings, std::string& error)
@@ -140,6 +184,11 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
             auto n = ParseInteger(v);
             if (!n || *n < 0) return a + " needs a number of 0 or more, not \"" + v + "\"";
             (a == "--row" ? options.row : options.block) = *n;
+        } else if (a == "--origin" || a == "--start" || a == "--stop") {
+            if (!value(v)) return a + " needs an address";
+            const auto address = ParseAddress(v);
+            if (!address) return a + " needs an address from 0 to 65535 (or 0x0 to 0xFFFF), not \"" + v + "\"";
+            (a == "--origin" ? options.origin : a == "--start" ? options.start : options.stop) = *address;
         } else if (a == "--set") {
             if (!value(v)) return std::string("--set needs Name=Value");
             assignments.push_back(v);

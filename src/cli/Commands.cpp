@@ -13,9 +13,13 @@
 #include "document/Latin1.h"
 #include "load/LoadSequence.h"
 #include "load/WriteFile.h"
+#include "platform/ArchiveReader.h"
 #include "document/ViewRouting.h"
 #include "imageio/ScreenSave.h"
 #include "screen/ScreenRenderer.h"
+#include "views/BlockInfoPage.h"
+#include "views/BytePage.h"
+#include "views/DebugPage.h"
 #include "views/ScreenPage.h"
 #include "views/SysVarsPage.h"
 #include "views/TextPage.h"
@@ -56,6 +60,50 @@ std::string JsonString(std::string_view latin1)
     return out + "\"";
 }
 
+bool Readable(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+// The members the archive dialog offers, or the exit status when there are
+// none to offer.
+int OfferedMembers(Session& s, ArchiveListing& listing)
+{
+    if (!Readable(s.options.file)) {
+        s.err << "lumenprobe-cli: cannot read " << s.options.file << "\n";
+        return kExitLoadFailed;
+    }
+    listing = ListOfferedMembers(s.options.file);
+    switch (listing.status) {
+    case ListStatus::Listed: return kExitOk;
+    case ListStatus::Password:
+        s.err << "lumenprobe-cli: " << s.options.file << " asks for a password\n";
+        return kExitLoadFailed;
+    case ListStatus::NoMembers: break;
+    }
+    s.err << kNoCompressedFileMessage << "\n";
+    return kExitLoadFailed;
+}
+
+// Without --member an archive must offer exactly one member: with more, the
+// choice is the user's, and the names to choose from are listed.
+int ChooseOnlyMember(Session& s, std::string& member)
+{
+    ArchiveListing listing;
+    if (int status = OfferedMembers(s, listing); status != kExitOk) return status;
+    if (listing.members.size() == 1) {
+        member = listing.members.front().name;
+        return kExitOk;
+    }
+    s.err << "lumenprobe-cli: " << s.options.file << " holds " << listing.members.size()
+          << " members; choose one with --member NAME:\n";
+    for (const ArchiveMember& m : listing.members) s.err << "  " << m.name << "\n";
+    return kExitUsage;
+}
+
 // Loads the file and picks the rows named by --row / --block (all by default).
 int Load(Session& s)
 {
@@ -72,7 +120,31 @@ int Load(Session& s)
         s.err << "lumenprobe-cli: warning: " << Latin1ToUtf8(question) << " (loading anyway)\n";
         return Answer::Yes;
     };
-    s.load = LoadFile(s.doc, s.options.file, s.options.settings, feedback);
+    // What the messages name: the file, or the archive and its member.
+    std::string loaded = s.options.file;
+    if (IsArchiveFileName(s.options.file)) {
+        std::string member = s.options.member;
+        if (member.empty()) {
+            if (int status = ChooseOnlyMember(s, member); status != kExitOk) return status;
+        } else if (!Readable(s.options.file)) {
+            s.err << "lumenprobe-cli: cannot read " << s.options.file << "\n";
+            return kExitLoadFailed;
+        }
+        const ArchiveLoadResult fromArchive =
+            LoadArchiveMember(s.doc, s.options.file, member, s.options.settings, feedback);
+        if (fromArchive.extract != ExtractStatus::Extracted) {
+            s.err << "lumenprobe-cli: cannot extract " << member << " from " << s.options.file << ": "
+                  << fromArchive.problem << "\n";
+            return kExitLoadFailed;
+        }
+        s.load = fromArchive.load;
+        loaded = s.options.file + "|" + member;
+    } else if (!s.options.member.empty()) {
+        s.err << "lumenprobe-cli: --member needs an archive, and " << s.options.file << " is none\n";
+        return kExitUsage;
+    } else {
+        s.load = LoadFile(s.doc, s.options.file, s.options.settings, feedback);
+    }
     const LoadResult& result = s.load;
     if (!result.opened) {
         s.err << "lumenprobe-cli: cannot read " << s.options.file << "\n";
@@ -82,9 +154,9 @@ int Load(Session& s)
         if (!message.empty())
             s.err << Latin1ToUtf8(message) << "\n";
         else if (result.readerRan)
-            s.err << "lumenprobe-cli: " << s.options.file << " could not be loaded\n";
+            s.err << "lumenprobe-cli: " << loaded << " could not be loaded\n";
         else
-            s.err << "lumenprobe-cli: no reader accepts " << s.options.file << "\n";
+            s.err << "lumenprobe-cli: no reader accepts " << loaded << "\n";
         return kExitLoadFailed;
     }
     if (s.options.row) {
@@ -257,6 +329,68 @@ int SysVars(Session& s)
     return kExitOk;
 }
 
+// The Byte view of the row as its copy action puts it on the clipboard, with
+// LF line ends and one after the last line. The first address is --origin,
+// else the row's address as the origin field takes it.
+int ByteDump(Session& s)
+{
+    if (s.rows.empty()) return kExitOk;
+    const ShownBlock shown = ShowRow(s.doc, s.rows.front());
+    if (shown.action != RowClickAction::ShowBlock) return kExitOk;
+    const std::int64_t address = shown.view.address;
+    const std::int64_t origin = s.options.origin ? *s.options.origin : address <= 0xFFFF ? address : -1;
+    const BytePage page(shown.view.bytes, ByteLayoutOf(s.options.settings, origin));
+    const std::string text = page.CopyText("\n");
+    if (!text.empty()) s.out << text << '\n';
+    return kExitOk;
+}
+
+// The Debug view of the row as its copy action puts it on the clipboard, with
+// LF line ends and one after the last line. The address fields are filled as
+// a user fills them: the row's address (or --origin) in Org, then --start and
+// --stop typed in and left, so their rules apply.
+int Disasm(Session& s)
+{
+    if (s.rows.empty()) return kExitOk;
+    const ShownBlock shown = ShowRow(s.doc, s.rows.front());
+    if (shown.action != RowClickAction::ShowBlock) return kExitOk;
+    DebugAddressFields fields;
+    fields.SetHexadecimal(s.options.settings.Boolean("SystemVariablesHexadecimal"));
+    fields.BlockSelected(shown.view.address);
+    const auto text = [&fields](long long address) { return OriginEditText(address, fields.Hexadecimal()); };
+    if (s.options.origin) fields.OriginChanged(text(*s.options.origin));
+    if (s.options.start) {
+        fields.StartChanged(text(*s.options.start));
+        fields.StartLeft();
+    }
+    if (s.options.stop) {
+        fields.StopChanged(text(*s.options.stop));
+        fields.StopLeft(shown.view.bytes.size());
+    }
+    const std::string copied = DebugPageText(shown.view.bytes, fields.Range(), fields.Hexadecimal());
+    if (copied.empty()) return kExitOk;
+    // Only EX AF,AF' (its accent) leaves ASCII: the runs between are written
+    // as they are.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+        if (static_cast<unsigned char>(copied[i]) < 0x80) continue;
+        s.out.write(copied.data() + from, std::streamsize(i - from));
+        s.out << Latin1ToUtf8(copied.substr(i, 1));
+        from = i + 1;
+    }
+    s.out.write(copied.data() + from, std::streamsize(copied.size() - from));
+    s.out << '\n';
+    return kExitOk;
+}
+
+// The Block info list of the row: caption and value, TAB-separated.
+int InfoList(Session& s)
+{
+    if (s.rows.empty()) return kExitOk;
+    s.out << Latin1ToUtf8(BlockInfoPageText(BuildBlockInfoPage(s.doc, s.rows.front())));
+    return kExitOk;
+}
+
 // What the Screen$ page draws for the row given (--row, --block): its screen,
 // listing (first 24 rows) or UDG sheet; without a row, the screen of the
 // automatic selection. Saved by OUT's extension.
@@ -296,6 +430,19 @@ int Screen(Session& s)
     return kExitOk;
 }
 
+// The members the archive dialog offers, one entry per line.
+int Members(Session& s)
+{
+    if (s.options.file.empty()) {
+        s.err << "lumenprobe-cli: members needs an ARCHIVE\n";
+        return kExitUsage;
+    }
+    ArchiveListing listing;
+    if (int status = OfferedMembers(s, listing); status != kExitOk) return status;
+    for (const ArchiveMember& m : listing.members) s.out << MemberEntryText(m) << '\n';
+    return kExitOk;
+}
+
 struct CommandEntry {
     const char* name;
     bool loadsFile;
@@ -323,7 +470,11 @@ const std::vector<CommandEntry>& Commands()
         {"extract", true, Extract, true, true},
         {"text", true, Text, true},
         {"sysvars", true, SysVars, true},
+        {"bytes", true, ByteDump, true},
+        {"disasm", true, Disasm, true},
+        {"info", true, InfoList, true},
         {"screen", true, Screen, false, true},
+        {"members", false, Members},
     };
     return commands;
 }

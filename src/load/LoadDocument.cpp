@@ -2,6 +2,11 @@
 
 #include "document/Crc32.h"
 #include "document/FileTypes.h"
+#include "formats/disk/DskFile.h"
+#include "formats/disk/HobetaFile.h"
+#include "formats/disk/MgtFile.h"
+#include "formats/disk/SclFile.h"
+#include "formats/disk/TrdFile.h"
 #include "formats/snapshot/SnaFile.h"
 #include "formats/snapshot/SnxFile.h"
 #include "formats/snapshot/AchFile.h"
@@ -57,6 +62,14 @@ const ReaderEntry kReaders[] = {
     {kFileZx, ReadZxFile},
     {kFilePrg, ReadPrgFile},
     {kFileRaw, ReadRawFile},
+    {kFileDsk, ReadDskFile},
+    {kFileTrd, ReadTrdFile},
+    {kFileScl, ReadSclFile},
+    {kFileMgt, ReadMgtFile},
+    {kFileImg, ReadImgFile},
+    {kFileHobetaB, ReadHobetaFile},
+    {kFileHobetaC, ReadHobetaFile},
+    {kFileHobetaD, ReadHobetaFile},
 };
 
 ReaderFunction ReaderOf(int fileTypeId)

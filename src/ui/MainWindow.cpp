@@ -40,11 +40,21 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <sstream>
+#include <new>
 
+#include "document/BlockData.h"
+#include "document/BlockTypes.h"
 #include "document/FileTypes.h"
 #include "imageio/ScreenSave.h"
+#include "screen/ScrFile.h"
 #include "screen/ScreenRenderer.h"
+#include "platform/ArchiveReader.h"
 #include "ui/AboutBox.h"
+#include "ui/BlockInfoView.h"
+#include "ui/ByteView.h"
+#include "ui/FamilyLink.h"
+#include "ui/ArchiveDialog.h"
 #include "ui/FileListModel.h"
 #include "ui/FileWindow.h"
 #include "ui/HelpLayer.h"
@@ -53,6 +63,8 @@
 #include "ui/ShellText.h"
 #include "ui/SysVarsView.h"
 #include "ui/TextView.h"
+#include "views/BlockInfoPage.h"
+#include "views/BytePage.h"
 #include "views/SysVarsPage.h"
 #include "views/TextPage.h"
 
@@ -87,6 +99,12 @@ Tmainform::Tmainform(const QString& commandLineFile, QWidget* parent)
     help_ = new HelpLayer(this);
     about_ = new Taboutform(this);
     ConnectActions();
+    family_ = new FamilyLink(this);
+    family_->onMessage = [this](const SiblingRecord& message) { HandleCopyData(message); };
+    for (const auto& [action, target] : {std::pair{ActionId::SendScreenToBrackenspinner, kSiblingBrackenspinner},
+                                         std::pair{ActionId::SendScreenToFenwright, kSiblingFenwright},
+                                         std::pair{ActionId::SendScreenToQuillerbright, kSiblingQuillerbright}})
+        connect(Action(action), &QAction::triggered, this, [this, target = target] { sendScreen(target); });
 
     doc_.OnListChanged = [this](int count, bool repaint) {
         // A load runs inside one update bracket: the list stands still until
@@ -106,6 +124,9 @@ Tmainform::Tmainform(const QString& commandLineFile, QWidget* parent)
         case QMessageBox::No: return Answer::No;
         default: return Answer::Cancel;
         }
+    };
+    runArchiveDialog = [](TOpenZipFileForm& chooser) {
+        return chooser.exec() == QDialog::Accepted ? chooser.ChosenMember() : std::string();
     };
     runFileDialog = [](QFileDialog& dialog) {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
@@ -143,6 +164,9 @@ Tmainform::~Tmainform()
     Shutdown();
     doc_.OnListChanged = nullptr;
     doc_.OnModified = nullptr;
+    // A field that has the focus is left as its widgets go, after this
+    // window's part is gone: nothing may answer that.
+    for (QLineEdit* edit : {addressEdit_, originEdit_, startEdit_, stopEdit_}) edit->disconnect(this);
     // The list model reads the document, which goes before the child widgets.
     delete fileWindow_;
     fileWindow_ = nullptr;
@@ -150,12 +174,27 @@ Tmainform::~Tmainform()
 
 // ---------------------------------------------------------------- loading
 
+namespace {
+
+// The caption of an archive member: the archive's name, shortened as any file
+// name is, then "|" and the member, the way another instance names one.
+QString ArchiveMemberCaption(const QString& archive, const QString& member, const QFontMetrics& metrics)
+{
+    const QString tail = QLatin1Char('|') + member;
+    const int room = std::max(120, 400 - metrics.horizontalAdvance(tail));
+    return kCaptionPrefix + QLatin1Char('[') + ShortenFileName(archive, room, metrics) + tail + QLatin1Char(']');
+}
+
+}  // namespace
+
 void Tmainform::SetFileName(const QString& name, bool fromArchive, int fileTypeId)
 {
     fileName_ = name;
     fromArchive_ = fromArchive;
+    if (!fromArchive) archiveMember_.clear();
     fileTypeId_ = fileTypeId ? fileTypeId : FileTypeOfName(QFile::encodeName(name).toStdString());
-    setWindowTitle(WindowCaption(name, fontMetrics()));
+    setWindowTitle(fromArchive && !archiveMember_.isEmpty() ? ArchiveMemberCaption(name, archiveMember_, fontMetrics())
+                                                            : WindowCaption(name, fontMetrics()));
 }
 
 void Tmainform::AddRecentFile(const QString& name)
@@ -276,6 +315,13 @@ void Tmainform::OpenFromDialog()
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     SetUpFileDialog(dialog, PrepareFileDialog(current, FileTypeOfName(current), kOpenDialogMask, {}), lastDialogFile_,
                     true);
+    // Archives of the types the table does not name are read all the same.
+    QStringList patterns;
+    for (const std::string& e : ExtraArchiveExtensions()) patterns << QStringLiteral("*.") + QString::fromStdString(e);
+    const QString selected = dialog.selectedNameFilter();
+    dialog.setNameFilters(dialog.nameFilters()
+                          << QStringLiteral("Other compressed files (%1)").arg(patterns.join(QLatin1Char(' '))));
+    dialog.selectNameFilter(selected);
     const QString chosen = runFileDialog(dialog);
     if (chosen.isEmpty()) return;
     lastDialogFile_ = chosen;
@@ -300,6 +346,73 @@ void Tmainform::SaveScreenFromDialog()
     lastSaveFile_ = chosen;
     const auto result = SaveScreenAs(QFile::encodeName(chosen).toStdString(), screen_, screenView_->Bitmap());
     if (result == ScreenSaveResult::Failed) showMessage(QString::fromLatin1(kFileWriteError));
+}
+
+void Tmainform::HandleCopyData(const SiblingRecord& message)
+{
+    // The sender would have brought this window to the front before sending.
+    if (isMinimized()) showNormal();
+    if (!isActiveWindow()) {
+        raise();
+        activateWindow();
+    }
+    const DecodedSiblingMessage m = decodeSiblingMessage(message);
+    switch (m.command) {
+    case kCommandOpen: {
+        if (!m.decoded) return;
+        const QString text = QFile::decodeName(QByteArray::fromStdString(m.text));
+        // "archive|member", unless the whole text names a file: a name here
+        // may hold a "|" of its own.
+        if (!QFileInfo(text).isFile())
+            for (qsizetype bar = text.indexOf(QLatin1Char('|')); bar > 0; bar = text.indexOf(QLatin1Char('|'), bar + 1))
+                if (QFileInfo(text.left(bar)).isFile()) {
+                    OpenArchiveMember(false, false, text.left(bar), text.mid(bar + 1));
+                    return;
+                }
+        OpenFile(false, text, false, false);
+        break;
+    }
+    case kCommandBlock: {
+        if (!m.decoded) return;
+        const std::optional<BlockView> view = ReceivedBlockView(m.text, m.data);
+        if (view)
+            ShowBlock(*view);
+        else
+            ClearViews();
+        break;
+    }
+    case kCommandClearViews: ClearViews(); break;
+    default: break;
+    }
+}
+
+void Tmainform::sendScreen(int target)
+{
+    // The tape block editor takes a ULAplus palette as a block of its own;
+    // the others take it after the screen bytes.
+    const bool separatePalette = target == kSiblingBrackenspinner && HasUlaPlusPalette(screen_.mode);
+    std::ostringstream screenStream, paletteStream;
+    if (!writeScreenImage(screen_, screenStream, separatePalette ? paletteStream : screenStream)) {
+        showMessage(QStringLiteral("Internal error!"));
+        return;
+    }
+    const QString notFound = QString::fromStdString(siblingDisplayName(target)) +
+                             QStringLiteral(" not found. Please open it and try again!");
+    auto bytesOf = [](const std::ostringstream& stream) {
+        const std::string text = stream.str();
+        return Bytes(text.begin(), text.end());
+    };
+    const Bytes screenBytes = bytesOf(screenStream);
+    TSpectrumFile sent;
+    sent.AddBlock(IsHiColourMode(screen_.mode) ? timexhicolorscreensblock : screensblock, {}, false, 0,
+                  std::int64_t(screenBytes.size()), screenBytes);
+    bool delivered = family_->sendToSibling(target, sent.GetRowText(0), false, true, sent.GetData(0));
+    if (delivered && separatePalette) {
+        const Bytes palette = bytesOf(paletteStream);
+        sent.AddBlock(ulapluspalette, {}, false, 0, std::int64_t(palette.size()), palette);
+        delivered = family_->sendToSibling(target, sent.GetRowText(1), true, false, sent.GetData(1));
+    }
+    if (!delivered) showMessage(notFound);
 }
 
 void Tmainform::OpenRecentFile(const QString& fileName)
@@ -342,10 +455,11 @@ void Tmainform::OpenFile(bool showFileWindow, const QString& fileName, bool allo
     if (!probe.open(QIODevice::ReadOnly)) return;
     probe.close();
     const QString path = QFileInfo(fileName).absoluteFilePath();
-    // Archive members are chosen in the archive dialog, which is not part of
-    // this window yet; an archive goes to the loader, which has no reader for
-    // it and leaves the list empty.
-    (void)allowArchive;
+    if (allowArchive && IsArchiveFileName(QFile::encodeName(path).toStdString())) {
+        const std::string member = ChooseArchiveMember(path, showMessages);
+        if (!member.empty()) LoadArchiveMemberFrom(showFileWindow, showMessages, path, member);
+        return;
+    }
     if (LoadStream(showFileWindow, path, showMessages)) {
         AddRecentFile(path);
         SetFileName(path, false, 0);
@@ -355,7 +469,69 @@ void Tmainform::OpenFile(bool showFileWindow, const QString& fileName, bool allo
     }
 }
 
+void Tmainform::OpenArchiveMember(bool showFileWindow, bool showMessages, const QString& archiveName,
+                                  const QString& memberName)
+{
+    if (archiveName.isEmpty() || memberName.isEmpty()) return;
+    QFile probe(archiveName);
+    if (!probe.open(QIODevice::ReadOnly)) return;
+    probe.close();
+    const QString path = QFileInfo(archiveName).absoluteFilePath();
+    if (!IsArchiveFileName(QFile::encodeName(path).toStdString())) return;
+    LoadArchiveMemberFrom(showFileWindow, showMessages, path, memberName.toUtf8().toStdString());
+}
+
+std::string Tmainform::ChooseArchiveMember(const QString& archivePath, bool showMessages)
+{
+    const ArchiveListing listing = ListOfferedMembers(QFile::encodeName(archivePath).toStdString());
+    switch (listing.status) {
+    case ListStatus::Listed: break;
+    case ListStatus::Password: return {};  // the archive wants a password: nothing to offer, and nothing to say
+    case ListStatus::NoMembers:
+        if (showMessages) showMessage(QString::fromLatin1(kNoCompressedFileMessage));
+        return {};
+    }
+    TOpenZipFileForm chooser(this);
+    chooser.SetMembers(listing.members);
+    return runArchiveDialog(chooser);
+}
+
+void Tmainform::LoadArchiveMemberFrom(bool showFileWindow, bool showMessages, const QString& archivePath,
+                                      const std::string& memberName)
+{
+    // A member that cannot be extracted (encrypted, damaged, empty or beyond
+    // the size cap) loads nothing and leaves the document as it was.
+    ExtractedMember extracted = ExtractArchiveMember(QFile::encodeName(archivePath).toStdString(), memberName);
+    if (extracted.status != ExtractStatus::Extracted) return;
+    SharedBufferPtr bytes;
+    try {
+        bytes = std::make_shared<const SharedBuffer>(std::move(extracted.bytes));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    // Loaded under the member's own name: its extension picks the reader and
+    // the file rows give its own size and CRC.
+    const bool loaded = LoadStream(showFileWindow, showMessages, [&](const LoadFeedback& feedback) {
+        return LoadBytes(doc_, bytes, memberName, settings_, feedback);
+    });
+    if (loaded) {
+        AddRecentFile(archivePath);
+        archiveMember_ = QString::fromUtf8(memberName.data(), qsizetype(memberName.size()));
+        SetFileName(archivePath, true, 0);
+    } else {
+        SetFileName({}, false, 0);
+    }
+}
+
 bool Tmainform::LoadStream(bool showFileWindow, const QString& fileName, bool showMessages)
+{
+    return LoadStream(showFileWindow, showMessages, [&](const LoadFeedback& feedback) {
+        return LoadFile(doc_, QFile::encodeName(fileName).toStdString(), settings_, feedback);
+    });
+}
+
+bool Tmainform::LoadStream(bool showFileWindow, bool showMessages,
+                           const std::function<LoadResult(const LoadFeedback&)>& load)
 {
     if (showFileWindow && fileWindow_->isHidden()) SetFileWindowVisible(true);
     QProgressBar* bar = fileWindow_->ProgressBar();
@@ -383,7 +559,7 @@ bool Tmainform::LoadStream(bool showFileWindow, const QString& fileName, bool sh
     feedback.showMessage = [this](const std::string& message) { showMessage(FromLatin1(message)); };
     feedback.ask = [this](const std::string& question) { return askQuestion(FromLatin1(question)); };
 
-    const LoadResult result = LoadFile(doc_, QFile::encodeName(fileName).toStdString(), settings_, feedback);
+    const LoadResult result = load(feedback);
     bar->hide();
     if (result.fileTypeId == 0) return false;
     if (result.selectedRow >= 0) fileWindow_->SelectRow(result.selectedRow);
@@ -429,10 +605,9 @@ void Tmainform::ShowBlock(const BlockView& view)
     view_ = view;
     viewHasBlock_ = true;
     if (view_.screenMode) LoadScreenBytes(screen_, view_.bytes, view_.palette ? &*view_.palette : nullptr);
-    const bool hex = Flag("SystemVariablesHexadecimal");
-    const QString origin = FromLatin1(OriginEditText(view_.address, hex));
-    originEdit_->setText(origin);
-    addressEdit_->setText(origin);
+    // The block's address becomes the origin and empties Start and Stop.
+    addressFields_.BlockSelected(view_.address);
+    ShowAddressFields();
     const int page = PageForViewKind(view_.viewKind, !view_.bytes.empty(), ActivePage());
     if (page != ActivePage()) {
         // One refresh below, not a second one from the page change.
@@ -511,10 +686,11 @@ void Tmainform::RefreshActivePage()
         EnablePageAction(ActionId::HexEditMoreColumns, columns < 16);
         EnablePageAction(ActionId::CopyHexDebugEdit, !view_.bytes.empty());
         EnablePageAction(ActionId::Print, !view_.bytes.empty());
+        FillByteView();
         break;
     }
-    case kPageDebug: EnablePageAction(ActionId::Hex); break;
-    case kPageBlockInfo: break;
+    case kPageDebug: RefreshDebugView(); break;
+    case kPageBlockInfo: FillBlockInfoView(); break;
     default: break;
     }
 }
@@ -540,6 +716,15 @@ void Tmainform::RefreshTextView()
 }
 
 void Tmainform::FillSysVarsView() { sysVarsView_->ShowRows(BuildSysVarsPage(view_, settings_)); }
+
+std::int64_t Tmainform::Origin() const { return addressFields_.Range().origin; }
+
+void Tmainform::FillByteView() { byteView_->ShowBytes(view_.bytes, ByteLayoutOf(settings_, Origin())); }
+
+void Tmainform::FillBlockInfoView()
+{
+    blockInfoView_->ShowEntries(BuildBlockInfoPage(doc_, fileWindow_->SelectedRow()));
+}
 
 void Tmainform::ScrollListingTo(int firstRow)
 {

@@ -16,7 +16,9 @@
 #include "document/Settings.h"
 #include "document/SpectrumFile.h"
 #include "document/ViewRouting.h"
+#include "platform/FamilyMessages.h"
 #include "screen/ScreenBuffer.h"
+#include "views/DebugPage.h"
 #include "views/ScreenPage.h"
 #include "ui/Actions.h"
 
@@ -33,12 +35,17 @@ class QToolBar;
 
 namespace lumenprobe::ui {
 
+class BlockInfoView;
+class ByteView;
+class DebugView;
+class FamilyLink;
 class FileWindow;
 class HelpLayer;
 class ScreenView;
 class SysVarsView;
 class TextView;
 class Taboutform;
+class TOpenZipFileForm;
 
 // The icon scaling levels: icon size and font height in pixels.
 struct IconScale {
@@ -57,12 +64,24 @@ public:
 
     // Entries into loading.
     void OpenFile(bool showFileWindow, const QString& fileName, bool allowArchive, bool showMessages);
+    // A member named by another program: extracted and loaded without asking.
+    void OpenArchiveMember(bool showFileWindow, bool showMessages, const QString& archiveName,
+                           const QString& memberName);
     // "Save screen as ...": the screen image or the rendered screen, by the
     // chosen name's extension.
     void SaveScreenFromDialog();
     void OpenFromDialog();
     void OpenRecentFile(const QString& fileName);
     void HandleDroppedFiles(const QStringList& fileNames);
+    // A message from another instance or a sibling program: open a file
+    // (or an archive member), show a block, or clear the views.
+    void HandleCopyData(const SiblingRecord& message);
+    // Hands the current screen to a sibling program (by its family index),
+    // starting it when it is not running.
+    void sendScreen(int target);
+    // The messages to and from the other programs of the family; main()
+    // makes it listen.
+    FamilyLink* Family() const { return family_; }
 
     // Routing of the selected row to the views.
     void RowClicked();
@@ -74,6 +93,14 @@ public:
     void RefreshTextView();
     // The "Sys vars" list built anew for the shown block.
     void FillSysVarsView();
+    // The "Byte view" list for the shown block at the origin.
+    void FillByteView();
+    // The "Block info" list for the selected row.
+    void FillBlockInfoView();
+    // The origin the byte and debug views share, -1 while its field is unset.
+    std::int64_t Origin() const;
+    // The "Debug view" list for the shown block between Start and Stop.
+    void RefreshDebugView();
     // A listing on the SCREEN$ page from another first row (1-based, kept
     // within the listing); the scroll bar and the Up and Down keys move it.
     void ScrollListingTo(int firstRow);
@@ -132,6 +159,8 @@ public:
     ScreenView* Screen() const { return screenView_; }
     TextView* TextEdit() const { return textView_; }
     SysVarsView* SysVars() const { return sysVarsView_; }
+    ByteView* HexEdit() const { return byteView_; }
+    BlockInfoView* InfoList() const { return blockInfoView_; }
     QProgressBar* TextProgressBar() const { return textProgress_; }
     const ScreenListing& Listing() const { return listing_; }
     int ListingFirstRow() const { return listingFirstRow_; }
@@ -140,6 +169,8 @@ public:
     QMenu* RecentFilesMenu() const { return recentMenu_; }
     const QStringList& RecentFiles() const { return recentFiles_; }
     const QString& FileName() const { return fileName_; }
+    bool FromArchive() const { return fromArchive_; }
+    const QString& ArchiveMemberName() const { return archiveMember_; }
     int FileTypeId() const { return fileTypeId_; }
     const ScreenBuffer& CurrentScreen() const { return screen_; }
     const BlockView& CurrentView() const { return view_; }
@@ -147,6 +178,10 @@ public:
     int IconPixels() const { return iconPixels_; }
     QLineEdit* AddressEdit() const { return addressEdit_; }
     QLineEdit* OriginEdit() const { return originEdit_; }
+    QLineEdit* StartEdit() const { return startEdit_; }
+    QLineEdit* StopEdit() const { return stopEdit_; }
+    DebugView* Debug() const { return debugView_; }
+    const DebugAddressFields& AddressFields() const { return addressFields_; }
 
     // How messages and questions reach the user; a test replaces them so it
     // need not wait on a modal box.
@@ -154,6 +189,8 @@ public:
     std::function<Answer(const QString&)> askQuestion;
     // Runs the open dialog; returns the chosen file or an empty text.
     std::function<QString(QFileDialog&)> runFileDialog;
+    // Runs the archive member chooser; returns the chosen member or nothing.
+    std::function<std::string(TOpenZipFileForm&)> runArchiveDialog;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -178,12 +215,24 @@ private:
     bool Flag(const char* name) const { return settings_.Boolean(name); }
 
     bool LoadStream(bool showFileWindow, const QString& fileName, bool showMessages);
+    // The same around any load: the file window, the progress bar and the
+    // steps after it.
+    bool LoadStream(bool showFileWindow, bool showMessages, const std::function<LoadResult(const LoadFeedback&)>& load);
+    // The member the user picks among those the archive offers; empty when
+    // none is offered or the user cancels.
+    std::string ChooseArchiveMember(const QString& archivePath, bool showMessages);
+    void LoadArchiveMemberFrom(bool showFileWindow, bool showMessages, const QString& archivePath,
+                               const std::string& memberName);
     void SetFileName(const QString& name, bool fromArchive, int fileTypeId);
     void AddRecentFile(const QString& name);
     void FillRecentFilesMenu();
     void FillToolbarsMenu();
     void UpdateViewMenu();
     void RewriteAddressEdits(bool wasHexadecimal);
+    // The origin, Start and Stop fields: typing, leaving, and showing what
+    // their rules made of them.
+    void ConnectAddressFields();
+    void ShowAddressFields();
     void DisablePageActions();
     void EnablePageAction(ActionId id, bool on = true);
     void ReadWindowPlacement(QSettings& store);
@@ -208,23 +257,30 @@ private:
     TextView* textView_ = nullptr;
     QProgressBar* textProgress_ = nullptr;
     SysVarsView* sysVarsView_ = nullptr;
-    QPlainTextEdit* byteView_ = nullptr;
+    ByteView* byteView_ = nullptr;
+    BlockInfoView* blockInfoView_ = nullptr;
     QLineEdit* addressEdit_ = nullptr;
     QLineEdit* originEdit_ = nullptr;
     QLineEdit* startEdit_ = nullptr;
     QLineEdit* stopEdit_ = nullptr;
+    DebugView* debugView_ = nullptr;
+    // What the origin, Start and Stop fields hold and stand for.
+    DebugAddressFields addressFields_;
     QToolBar* mainMenuBar_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QMenu* toolbarsMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
     QAction* recentMenuAction_ = nullptr;
     HelpLayer* help_ = nullptr;
+    FamilyLink* family_ = nullptr;
     Taboutform* about_ = nullptr;
 
     QString commandLineFile_;
     QString fileName_;
     int fileTypeId_ = 0;
     bool fromArchive_ = false;
+    // The member shown, when the file is an archive.
+    QString archiveMember_;
     QString lastDialogFile_;
     QString lastSaveFile_;
     QStringList recentFiles_;

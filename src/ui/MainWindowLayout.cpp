@@ -18,6 +18,9 @@
 #include <QToolBar>
 
 #include "ui/AboutBox.h"
+#include "ui/BlockInfoView.h"
+#include "ui/ByteView.h"
+#include "ui/DebugView.h"
 #include "ui/FileWindow.h"
 #include "ui/HelpLayer.h"
 #include "ui/MainWindow.h"
@@ -85,14 +88,6 @@ void Tmainform::BuildPages()
         pages_->addTab(host, QString::fromLatin1(ViewPageCaption(page)));
         return host;
     };
-    auto placeholder = [](QMainWindow* host, const char* name) {
-        auto* edit = new QPlainTextEdit(host);
-        edit->setObjectName(QString::fromLatin1(name));
-        edit->setReadOnly(true);
-        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-        host->setCentralWidget(edit);
-        return edit;
-    };
     auto lineEdit = [](QWidget* parent, const char* name) {
         auto* edit = new QLineEdit(parent);
         edit->setObjectName(QString::fromLatin1(name));
@@ -152,7 +147,8 @@ void Tmainform::BuildPages()
 
     // Byte view
     QMainWindow* bytes = makeHost(kPageBytes);
-    byteView_ = placeholder(bytes, "hexedit");
+    byteView_ = new ByteView(bytes);
+    bytes->setCentralWidget(byteView_);
     QToolBar* columnsBar = AddBar(bytes, "Byte edit columns bar", "ByteEditColumnsBar");
     columnsBar->addActions(
         {a[ActionId::HexEditLessColumns], a[ActionId::HexEditMoreColumns], a[ActionId::Hex]});
@@ -163,7 +159,8 @@ void Tmainform::BuildPages()
 
     // Debug view
     QMainWindow* debug = makeHost(kPageDebug);
-    placeholder(debug, "debugedit");
+    debugView_ = new DebugView(debug);
+    debug->setCentralWidget(debugView_);
     QToolBar* tools = AddBar(debug, "Debugger tools", "DebuggerTools");
     tools->addAction(a[ActionId::Hex]);
     tools->addSeparator();
@@ -178,7 +175,9 @@ void Tmainform::BuildPages()
     tools->addWidget(stopEdit_);
 
     // Block info
-    placeholder(makeHost(kPageBlockInfo), "blockinfo_list");
+    QMainWindow* blockInfo = makeHost(kPageBlockInfo);
+    blockInfoView_ = new BlockInfoView(blockInfo);
+    blockInfo->setCentralWidget(blockInfoView_);
 
     pages_->setCurrentIndex(kPageScreen);
 }
@@ -295,6 +294,14 @@ void Tmainform::ConnectActions()
     });
     onTrigger(ActionId::EditCopyText, [this] { textView_->copy(); });
     onTrigger(ActionId::CopyHexDebugEdit, [this] {
+        if (ActivePage() == kPageBytes) {
+            QApplication::clipboard()->setText(byteView_->CopyText());
+            return;
+        }
+        if (ActivePage() == kPageDebug) {
+            QApplication::clipboard()->setText(debugView_->CopyText());
+            return;
+        }
         auto* edit = pages_->currentWidget()->findChild<QPlainTextEdit*>();
         if (edit) QApplication::clipboard()->setText(edit->toPlainText());
     });
@@ -335,6 +342,11 @@ void Tmainform::ConnectActions()
     });
     connect(screenView_, &ScreenView::Resized, this, [this] { requestRepaint(4); });
     connect(screenView_->ScrollBar(), &QScrollBar::valueChanged, this, &Tmainform::ScrollListingTo);
+    // Leaving either origin field, or Enter in it, shows the active page at
+    // the origin typed (ConnectAddressFields keeps the two fields one).
+    for (QLineEdit* origin : {addressEdit_, originEdit_})
+        connect(origin, &QLineEdit::editingFinished, this, [this] { RefreshActivePage(); });
+    ConnectAddressFields();
 }
 
 }  // namespace lumenprobe::ui

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "ui/ByteView.h"
 #include "ui/FileWindow.h"
 #include "ui/HelpLayer.h"
 #include "ui/MainWindow.h"
@@ -27,8 +28,6 @@ namespace lumenprobe::ui {
 namespace {
 
 constexpr IconScale kIconScales[] = {{"Small", 16, 13}, {"Medium", 24, 19}, {"Large", 32, 24}};
-
-QString FromLatin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
 // A restored bar keeps the width it was last dragged to, even where its
 // buttons no longer fit in it (the icons grew, or a neighbour was dragged
@@ -134,7 +133,9 @@ void Tmainform::FirstActivation()
     Action(ActionId::ShowFile)->setChecked(!fileWindow_->isHidden());
     settingsRead_ = true;
 
-    if (!commandLineFile_.isEmpty()) OpenFile(true, commandLineFile_, false, false);
+    // An archive named on the command line offers its members like one opened
+    // from the dialog: loaded as it is, it would give an empty list.
+    if (!commandLineFile_.isEmpty()) OpenFile(true, commandLineFile_, true, false);
 }
 
 void Tmainform::ReadWindowPlacement(QSettings& store)
@@ -313,14 +314,11 @@ void Tmainform::SetHexadecimal(bool on)
     RefreshActivePage();
 }
 
-void Tmainform::RewriteAddressEdits(bool wasHexadecimal)
+void Tmainform::RewriteAddressEdits(bool)
 {
-    const bool hex = Flag("SystemVariablesHexadecimal");
-    for (QLineEdit* edit : {addressEdit_, originEdit_, startEdit_, stopEdit_}) {
-        bool ok = false;
-        const int value = edit->text().trimmed().toInt(&ok, wasHexadecimal ? 16 : 10);
-        if (ok) edit->setText(FromLatin1(OriginEditText(value, hex)));
-    }
+    // The fields know the form they were written in; they keep their values.
+    addressFields_.SetHexadecimal(Flag("SystemVariablesHexadecimal"));
+    ShowAddressFields();
 }
 
 void Tmainform::SetByteViewColumns(int columns)

@@ -1108,8 +1108,8 @@ private slots:
         const QStringList back{QStringLiteral("&Reactivate main menu bar")};
         for (QWidget* target : {list, screen, pageBar}) QCOMPARE(rightClick(target), back);
         w->Pages()->setCurrentIndex(kPageBytes);
-        auto* byteView = w->findChild<QPlainTextEdit*>(QStringLiteral("hexedit"));
-        QCOMPARE(rightClick(byteView->viewport()), back);  // over the edit's own menu
+        auto* byteView = w->findChild<QTableView*>(QStringLiteral("hexedit"));
+        QCOMPARE(rightClick(byteView->viewport()), back);
 
         QCOMPARE(rightClick(list, true), back);
         QVERIFY(!w->ToolBar(QStringLiteral("MainMenuBar"))->isHidden());
@@ -1228,6 +1228,11 @@ private slots:
 // The test classes of the other files.
 std::unique_ptr<QObject> MakeTextViewTests();
 std::unique_ptr<QObject> MakeSysVarsViewTests();
+std::unique_ptr<QObject> MakeByteViewTests();
+std::unique_ptr<QObject> MakeBlockInfoViewTests();
+std::unique_ptr<QObject> MakeArchiveDialogTests();
+std::unique_ptr<QObject> MakeFamilyLinkTests();
+std::unique_ptr<QObject> MakeDebugViewTests();
 
 // Options of QTest that take the next argument as their value.
 static const QStringList kOptionsWithValue = {"-o", "-maxwarnings", "-eventdelay", "-keydelay", "-mousedelay",
@@ -1253,6 +1258,11 @@ int main(int argc, char** argv)
     MainWindowTests mainWindow;
     const std::unique_ptr<QObject> textView = MakeTextViewTests();
     const std::unique_ptr<QObject> sysVarsView = MakeSysVarsViewTests();
+    const std::unique_ptr<QObject> byteView = MakeByteViewTests();
+    const std::unique_ptr<QObject> blockInfoView = MakeBlockInfoViewTests();
+    const std::unique_ptr<QObject> archiveDialog = MakeArchiveDialogTests();
+    const std::unique_ptr<QObject> familyLink = MakeFamilyLinkTests();
+    const std::unique_ptr<QObject> debugView = MakeDebugViewTests();
     // A test function named on the command line runs in the class that has it.
     QStringList named;
     for (int i = 1; i < argc; ++i) {
@@ -1264,7 +1274,8 @@ int main(int argc, char** argv)
         named.append(arg.section(QLatin1Char(':'), 0, 0));
     }
     int failures = 0;
-    for (QObject* tests : {static_cast<QObject*>(&mainWindow), textView.get(), sysVarsView.get()}) {
+    for (QObject* tests : {static_cast<QObject*>(&mainWindow), textView.get(), sysVarsView.get(), familyLink.get(),
+                           archiveDialog.get(), byteView.get(), blockInfoView.get(), debugView.get()}) {
         const bool has = named.isEmpty() || std::any_of(named.begin(), named.end(), [tests](const QString& name) {
                              return tests->metaObject()->indexOfMethod((name + QStringLiteral("()")).toLatin1()) >= 0;
                          });
