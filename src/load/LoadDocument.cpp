@@ -110,6 +110,9 @@ int LoadDocument(TSpectrumFile& doc, std::span<const std::uint8_t> bytes, std::s
     int id = RefineFileType(FileTypeOfName(fileName), bytes);
     // Cartridges are only read at their one true size.
     if (id == kFileMdr && bytes.size() != 137923) id = kFileUnknown;
+    // Hobeta files carry any TR-DOS file type in their extension; the table
+    // names the three common ones, the others are told by their header.
+    if (id == kFileUnknown && IsOtherHobetaName(fileName) && HasHobetaHeader(bytes)) id = kFileHobetaC;
     ReaderFunction read = ReaderOf(id);
     if (readerRan) *readerRan = read != nullptr;
     int result = kFileUnknown;

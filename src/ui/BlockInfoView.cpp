@@ -4,16 +4,11 @@
 #include <QPixmap>
 
 #include "ui/BlockIcons.h"
+#include "ui/ReportList.h"
 
 namespace lumenprobe::ui {
 
 namespace {
-
-struct ColumnDef {
-    const char* caption;
-    int width;
-};
-constexpr ColumnDef kColumns[] = {{"Parameter:", 180}, {"Value:", 200}};
 
 QString FromLatin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
@@ -33,17 +28,7 @@ const QIcon& NoIcon()
 BlockInfoView::BlockInfoView(QWidget* parent) : QTableWidget(parent)
 {
     setObjectName(QStringLiteral("blockinfo_ListView"));
-    setColumnCount(int(std::size(kColumns)));
-    QStringList captions;
-    for (const ColumnDef& c : kColumns) captions << QString::fromLatin1(c.caption);
-    setHorizontalHeaderLabels(captions);
-    for (int i = 0; i < columnCount(); ++i) setColumnWidth(i, kColumns[i].width);
-    QHeaderView* header = horizontalHeader();
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setHighlightSections(false);
-    // A long value (a TZX text, a file name) takes the rest of the page.
-    header->setStretchLastSection(true);
-    verticalHeader()->hide();
+    SetUpReportTable(*this, {{"Parameter:", 180}, {"Value:", 200}});
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height(), iconSize().height()) + 4);
     setShowGrid(true);

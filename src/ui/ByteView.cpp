@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/ReportList.h"
+
 namespace lumenprobe::ui {
 
 namespace {
@@ -69,14 +71,8 @@ QVariant ByteModel::headerData(int section, Qt::Orientation orientation, int rol
 ByteView::ByteView(QWidget* parent) : QTableView(parent), model_(new ByteModel(this))
 {
     setObjectName(QStringLiteral("hexedit"));
-    // Digits of one width keep the columns of bytes straight.
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    SetUpDumpView(*this);
     setModel(model_);
-    setShowGrid(true);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

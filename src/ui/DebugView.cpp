@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/ReportList.h"
+
 namespace lumenprobe::ui {
 
 namespace {
@@ -69,15 +71,8 @@ QVariant DebugModel::headerData(int section, Qt::Orientation orientation, int ro
 DebugView::DebugView(QWidget* parent) : QTableView(parent), model_(new DebugModel(this))
 {
     setObjectName(QStringLiteral("debuginfo_ListView"));
-    // Digits of one width keep the addresses and bytes straight, as in the
-    // byte view.
-    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    SetUpDumpView(*this);
     setModel(model_);
-    setShowGrid(true);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
     QHeaderView* header = horizontalHeader();
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

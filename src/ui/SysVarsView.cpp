@@ -2,15 +2,11 @@
 
 #include <QHeaderView>
 
+#include "ui/ReportList.h"
+
 namespace lumenprobe::ui {
 
 namespace {
-
-struct ColumnDef {
-    const char* caption;
-    int width;
-};
-constexpr ColumnDef kColumns[] = {{"Address:", 85}, {"Size:", 60}, {"Description:", 120}, {"Value:", 200}};
 
 QString FromLatin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
@@ -19,19 +15,10 @@ QString FromLatin1(const std::string& text) { return QString::fromLatin1(text.da
 SysVarsView::SysVarsView(QWidget* parent) : QTableWidget(parent)
 {
     setObjectName(QStringLiteral("sysvars_list"));
-    setColumnCount(int(std::size(kColumns)));
-    QStringList captions;
-    for (const ColumnDef& c : kColumns) captions << QString::fromLatin1(c.caption);
-    setHorizontalHeaderLabels(captions);
-    for (int i = 0; i < columnCount(); ++i) setColumnWidth(i, kColumns[i].width);
-    QHeaderView* header = horizontalHeader();
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setHighlightSections(false);
     // Long values (MEMBOT's six numbers, the eight BIN bytes of a strip) take
-    // the rest of the page rather than end in an ellipsis.
-    header->setStretchLastSection(true);
+    // the rest of the page.
+    SetUpReportTable(*this, {{"Address:", 85}, {"Size:", 60}, {"Description:", 120}, {"Value:", 200}});
     // One line of text a row, as a report list has it.
-    verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(fontMetrics().height() + 4);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     setShowGrid(true);

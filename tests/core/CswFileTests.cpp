@@ -196,7 +196,9 @@ TEST(CswFile, VersionTwoPartFollowsTheVersionNumber)
         const auto rows = RowsAfterFileInfo(load.doc);
         ASSERT_EQ(rows.size(), c.version2 ? 4u : 3u) << what;
         EXPECT_EQ(rows[0], "112|3|  Version|" + what + "||||||");
-        if (c.version2) EXPECT_EQ(rows[1], "250|4|  Description|\"maker\"||||||") << what;
+        if (c.version2) {
+            EXPECT_EQ(rows[1], "250|4|  Description|\"maker\"||||||") << what;
+        }
         EXPECT_TRUE(rows.back().find("Sampling rate:22050;  Pulses:4|8|") != std::string::npos) << rows.back();
     }
 }

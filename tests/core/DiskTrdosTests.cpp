@@ -333,6 +333,16 @@ TEST(HobetaFile, ReadsOneFileBehindItsHeader)
     RunReader(run, Hobeta(Basic("PROG", 10, 0, 1)), "prog.$B");
     ASSERT_EQ(run.fileTypeId, kFileHobetaB) << run.message;
     EXPECT_EQ(run.doc.GetInfo(1).substr(0, 10), "Format:$B,");
+
+    // The other TR-DOS types ("$m") are told by their header, not the table.
+    const TrdosFile music{"TUNE", 'm', 29557, 300, Sectors(Counting(300))};
+    RunReader(run, Hobeta(music), "tune.$m");
+    EXPECT_NE(run.fileTypeId, kFileUnknown) << run.message;
+    EXPECT_EQ(run.doc.GetInfo(1).substr(0, 10), "Format:$M,");
+    RunReader(run, Hobeta(music, 1), "tune.$m");
+    EXPECT_EQ(run.fileTypeId, kFileUnknown);
+    RunReader(run, Hobeta(music), "tune.$1");
+    EXPECT_EQ(run.fileTypeId, kFileUnknown);
 }
 
 TEST(HobetaFile, MalformedFilesFailWithTheirMessage)

@@ -1,5 +1,8 @@
 #include "formats/disk/HobetaFile.h"
 
+#include <cctype>
+#include <string>
+
 #include "document/FileTypes.h"
 #include "formats/disk/TrdosFiles.h"
 
@@ -21,15 +24,19 @@ unsigned HobetaChecksum(std::span<const std::uint8_t> header)
     return sum & 0xFFFF;
 }
 
-const char* ExtensionText(int fileTypeId)
+// "$B", "$C", "$D", or the file's own "$" and letter for the other TR-DOS
+// types hobeta files carry.
+std::string ExtensionText(const ReaderContext& context)
 {
-    switch (fileTypeId) {
-    case kFileHobetaB:
-        return "$B";
-    case kFileHobetaC:
-        return "$C";
-    default:
-        return "$D";
+    if (IsOtherHobetaName(context.fileName)) {
+        std::string extension = ExtensionOfName(context.fileName);
+        for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return extension;
+    }
+    switch (context.fileTypeId) {
+    case kFileHobetaB: return "$B";
+    case kFileHobetaC: return "$C";
+    default: return "$D";
     }
 }
 
@@ -38,7 +45,7 @@ int ReadHobeta(ReaderContext& context)
     TSpectrumFile& doc = context.doc;
     ByteReader& stream = context.stream;
     doc.AddInfoRow(commonfiletypeinfo, {"Hobeta TR-DOS file"}, false);
-    doc.AddInfoRow(commonfileinfo, {ExtensionText(context.fileTypeId), context.crcText, context.fileSize}, false);
+    doc.AddInfoRow(commonfileinfo, {ExtensionText(context), context.crcText, context.fileSize}, false);
     auto header = stream.span(kHeaderSize);
     if (!header) return kDiskUnexpectedEnd;
     const unsigned stored = (*header)[kChecksumAt] | unsigned((*header)[kChecksumAt + 1]) << 8;
@@ -52,6 +59,22 @@ int ReadHobetaFile(ReaderContext& context)
 {
     context.doc.SetDiskImage(nullptr);
     return FinishDiskLoad(context, ReadHobeta(context));
+}
+
+bool IsOtherHobetaName(std::string_view fileName)
+{
+    const std::string extension = ExtensionOfName(fileName);
+    if (extension.size() != 2 || extension[0] != '$') return false;
+    const char type = char(std::tolower(static_cast<unsigned char>(extension[1])));
+    return std::isalpha(static_cast<unsigned char>(type)) && type != 'b' && type != 'c' && type != 'd';
+}
+
+bool HasHobetaHeader(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < kHeaderSize) return false;
+    const auto header = bytes.first(kHeaderSize);
+    const unsigned stored = header[kChecksumAt] | unsigned(header[kChecksumAt + 1]) << 8;
+    return header[kMustBeZeroAt] == 0 && stored == HobetaChecksum(header);
 }
 
 }  // namespace lumenprobe
