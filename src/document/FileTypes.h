@@ -49,6 +49,7 @@ enum FileTypeId : int {
     kFileScr = 11,
     kFileMlt = 12,
     kFileText = 14,
+    kFilePok = 15,
     kFileDsk = 20,
     kFileTrd = 21,
     kFileScl = 22,
@@ -71,7 +72,10 @@ enum FileTypeId : int {
     kFileSem = 50,
     kFileRaw = 51,
     kFileSnx = 52,
+    kFileFwd = 53,
+    kFileFwl = 54,
     kFileMeta = 55,
+    kFileFwe = 56,
     kFileQbp = 57,
     kFileQbm = 58,
 };

@@ -1,5 +1,7 @@
 #include "load/LoadDocument.h"
 
+#include "basic/PokeFile.h"
+#include "basic/TextFile.h"
 #include "document/Crc32.h"
 #include "document/FileTypes.h"
 #include "formats/disk/DskFile.h"
@@ -70,6 +72,11 @@ const ReaderEntry kReaders[] = {
     {kFileHobetaB, ReadHobetaFile},
     {kFileHobetaC, ReadHobetaFile},
     {kFileHobetaD, ReadHobetaFile},
+    {kFileText, ReadTextDocument},
+    {kFileFwd, ReadTextDocument},
+    {kFileFwl, ReadTextDocument},
+    {kFileFwe, ReadTextDocument},
+    {kFilePok, ReadPokeFile},
 };
 
 ReaderFunction ReaderOf(int fileTypeId)

@@ -22,7 +22,8 @@ ListingOptions ListingOptionsOf(const Settings& settings)
 }
 
 // A text block: single-byte text up to the first zero byte, one line per
-// ENTER (13); every other byte, LF included, stays in its line.
+// ENTER (13). A LF right after it belongs to the same line end, so a text
+// with CR LF ends shows each line once; any other byte stays in its line.
 void SplitText(std::span<const std::uint8_t> bytes, TextPageContent& page)
 {
     const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t(0));
@@ -33,6 +34,7 @@ void SplitText(std::span<const std::uint8_t> bytes, TextPageContent& page)
         page.attributes.emplace_back(page.lines.back().size(), char(0));
         if (cr == end) break;
         start = cr + 1;
+        if (start != end && *start == 10) ++start;
     }
 }
 

@@ -26,13 +26,13 @@ TEST(TextPage, TextBlocksSplitAtEnterAndStopAtZero)
     const Bytes text = Text(std::string_view("one\r\ntwo\r\rthree\0hidden", 22));
     const TextPageContent page = BuildTextPage(ViewOf(tzxasciiblock, text), {});
     EXPECT_EQ(page.kind, TextPageKind::Text);
-    // The LF stays at the start of the next line; an empty line is kept.
-    EXPECT_EQ(page.lines, (std::vector<std::string>{"one", "\ntwo", "", "three"}));
+    // CR LF ends one line; an empty line is kept.
+    EXPECT_EQ(page.lines, (std::vector<std::string>{"one", "two", "", "three"}));
     ASSERT_EQ(page.attributes.size(), 4u);
-    EXPECT_EQ(page.attributes[1], std::string(4, '\0'));
+    EXPECT_EQ(page.attributes[1], std::string(3, '\0'));
     EXPECT_TRUE(page.printEnabled);
     EXPECT_FALSE(page.listingActions || page.styleActions);
-    EXPECT_EQ(TextPagePlainText(page), "one\n\ntwo\n\nthree");
+    EXPECT_EQ(TextPagePlainText(page), "one\ntwo\n\nthree");
 }
 
 TEST(TextPage, ActionsFollowTheKindAndOtherBlocksGiveAnEmptyPage)
