@@ -11,14 +11,6 @@ namespace {
 
 using namespace test;
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 const Bytes kCode = {
     0xF3,                    // DI
     0xDD, 0x21, 0x00, 0x5C,  // LD IX,5C00h
@@ -93,15 +85,15 @@ TEST(DisasmCommand, OriginStartAndStopFollowTheFieldRules)
         args.insert(args.end(), c.options.begin(), c.options.end());
         const CliRun run = RunCli(args);
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(Lines(run.out), c.lines) << c.options[0] << " " << c.options[1];
+        EXPECT_EQ(TextLines(run.out), c.lines) << c.options[0] << " " << c.options[1];
     }
     // Without an address a start becomes the origin too.
     CliRun run = RunCli({"disasm", tape.string(), "--row", kHeaderlessRow, "--start", "0x4000", "--stop", "0x4005"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"16384\t243\tDI", "16385\t221 33 0 92\tLD IX,23552"}));
+    EXPECT_EQ(TextLines(run.out), (std::vector<std::string>{"16384\t243\tDI", "16385\t221 33 0 92\tLD IX,23552"}));
     run = RunCli({"disasm", tape.string(), "--row", kHeaderlessRow});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(Lines(run.out).front(), "0\t243\tDI");
+    EXPECT_EQ(TextLines(run.out).front(), "0\t243\tDI");
 }
 
 TEST(DisasmCommand, UsageErrorsAndRowsWithoutBytes)
@@ -135,13 +127,13 @@ TEST(DisasmCommand, TheMemoryOfASnapshot)
     if (!std::filesystem::exists(snapshot)) GTEST_SKIP() << "no " << snapshot;
     // Without expansion the memory stays one row (the last).
     CliRun run = RunCli({"rows", snapshot.string(), "--set", "AutoExpandFiles=0"});
-    const std::string row = std::to_string(Lines(run.out).size() - 1);
+    const std::string row = std::to_string(TextLines(run.out).size() - 1);
     run = RunCli({"disasm", snapshot.string(), "--row", row, "--set", "AutoExpandFiles=0", "--set",
                   "SystemVariablesHexadecimal=1"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     unsigned expected = 0x4000;
     std::size_t lines = 0;
-    for (const std::string& line : Lines(run.out)) {
+    for (const std::string& line : TextLines(run.out)) {
         std::istringstream fields(line);
         std::string address, bytes, code;
         ASSERT_TRUE(std::getline(fields, address, '\t') && std::getline(fields, bytes, '\t') &&

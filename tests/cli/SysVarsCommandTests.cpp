@@ -10,14 +10,6 @@ namespace {
 
 using namespace test;
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // A CODE block saved from 23296: expansion makes its body a system variables
 // row (row 3, after the two file rows and the header) when it holds all 438
 // bytes.
@@ -52,7 +44,7 @@ TEST(SysVarsCommand, PrintsEveryVariableInEitherNumberBase)
     const auto tape = SysVarsTape(dir, 438);
     CliRun run = RunCli({"sysvars", tape.string(), "--row", kSysVarsRow});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::vector<std::string> lines = Lines(run.out);
+    std::vector<std::string> lines = TextLines(run.out);
     ASSERT_EQ(lines.size(), 102u) << run.out;
     EXPECT_EQ(lines[0], "23296\t16\tSWAP\tROUTINE: 243, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0");
     EXPECT_EQ(lines[32], "23436\t116\tTSTACK\tBUFFER: ");
@@ -65,7 +57,7 @@ TEST(SysVarsCommand, PrintsEveryVariableInEitherNumberBase)
 
     run = RunCli({"sysvars", tape.string(), "--row", kSysVarsRow, "--set", "SystemVariablesHexadecimal=1"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    lines = Lines(run.out);
+    lines = TextLines(run.out);
     ASSERT_EQ(lines.size(), 102u) << run.out;
     EXPECT_EQ(lines[0], "5B00\t16\tSWAP\tROUTINE: F3, 00, 00, 00, 00, 00, 00, 00, 00, 00, 00, 00, 00, 00, 00, 00");
     EXPECT_EQ(lines[41], "5C36\t2\tCHARS\t3C00");
@@ -99,14 +91,14 @@ TEST(SysVarsCommand, TheSystemVariablesOfATapedMemoryImage)
     CliRun run = RunCli({"rows", tape.string()});
     std::string row;
     int index = 0;
-    for (const std::string& line : Lines(run.out)) {
+    for (const std::string& line : TextLines(run.out)) {
         if (line.starts_with("11\t")) row = std::to_string(index);
         ++index;
     }
     ASSERT_FALSE(row.empty()) << run.out;
     run = RunCli({"sysvars", tape.string(), "--row", row});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
+    const std::vector<std::string> lines = TextLines(run.out);
     ASSERT_EQ(lines.size(), 102u);
     // The channel information follows the system variables; PROG follows it.
     EXPECT_EQ(lines[58], "23631\t2\tCHANS\t23734");

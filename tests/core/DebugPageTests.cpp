@@ -14,20 +14,13 @@ namespace lumenprobe {
 namespace {
 
 using test::Bytes;
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using test::TextLines;
 
 std::vector<std::string> Listed(const Bytes& bytes, DebugRange range, bool hexadecimal)
 {
     DebugListing listing;
     listing.Refresh(bytes, range, hexadecimal);
-    return Lines(listing.CopyText());
+    return TextLines(listing.CopyText());
 }
 
 // DI; LD A,FFh; LD HL,1234h; RET
@@ -104,7 +97,7 @@ TEST(DebugPage, RowsAreMadeWhenAskedAndMatchTheCopy)
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = std::uint8_t(i * 7 + i / 256);
     DebugListing listing;
     listing.Refresh(big, {16384, -1, -1}, true);
-    const auto lines = Lines(listing.CopyText());
+    const auto lines = TextLines(listing.CopyText());
     ASSERT_EQ(lines.size(), listing.RowCount());
     ASSERT_GT(listing.RowCount(), big.size() / 4);
     for (std::size_t row : {std::size_t(0), std::size_t(1), std::size_t(777), listing.RowCount() / 2,

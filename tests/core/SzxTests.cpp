@@ -735,15 +735,8 @@ void CompareWithDump(const TSpectrumFile& doc, const std::vector<std::string>& l
 
     // The peer shows its defaults for the state a file does not hold.
     if (const int first = RowOfKind(doc, reg1info); first >= 0) {
-        RegisterValues r;
-        auto word = [&](const char* key) { return int(Hex(dump.at(key))); };
-        r.pc = word("PC"), r.sp = word("SP"), r.bc = word("BC"), r.de = word("DE"), r.hl = word("HL");
-        r.a = word("AF") >> 8, r.f = word("AF") & 0xFF, r.a2 = word("AF'") >> 8, r.f2 = word("AF'") & 0xFF;
-        r.bc2 = word("BC'"), r.de2 = word("DE'"), r.hl2 = word("HL'"), r.ix = word("IX"), r.iy = word("IY");
-        r.i = word("I"), r.r = word("R");
-        r.im = std::stoi(dump.at("IM")), r.iff1 = std::stoi(dump.at("IFF1")), r.iff2 = std::stoi(dump.at("IFF2"));
         TSpectrumFile peer;
-        peer.AddRegisterRows(r);
+        peer.AddRegisterRows(RegistersOfDump(dump));
         for (int k = 0; k < peer.BlockCount(); ++k) EXPECT_EQ(doc.GetInfo(first + k), peer.GetInfo(k));
         EXPECT_EQ(SwitchValue(doc, "Cycles start"), dump.at("tstates"));
         EXPECT_EQ(SwitchValue(doc, "Last instruction EI?"), dump.at("last instruction EI") == "1" ? "Yes" : "No");

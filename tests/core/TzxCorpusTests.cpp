@@ -28,14 +28,6 @@ std::string ReadText(const fs::path& path)
     return s.str();
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 // Texts compared with line breaks as "\n" and every other unprintable
 // character as "?", the way both sides show them differently.
 std::string Comparable(std::string_view text)
@@ -81,7 +73,7 @@ PeerListing ParseTzxlist(const std::string& text)
     static const std::regex typeLine(R"(^  Block type 0x([0-9a-f]{2}) )");
     PeerListing listing;
     bool inBlock = false;
-    for (const std::string& line : Lines(text)) {
+    for (const std::string& line : TextLines(text)) {
         std::smatch m;
         if (line.starts_with("libspectrum error")) listing.failed = true;
         if (std::regex_match(line, blockLine)) {
@@ -116,7 +108,7 @@ TapinfoListing ParseTapinfo(const std::string& text)
 {
     static const std::regex blockLine(R"(^\d+: .* \(0x([0-9A-F]{2})\)$)");
     TapinfoListing listing;
-    for (const std::string& line : Lines(text)) {
+    for (const std::string& line : TextLines(text)) {
         std::smatch m;
         if (line.starts_with("ERROR") || line.starts_with("Traceback")) listing.failed = true;
         if (std::regex_match(line, m, blockLine)) {

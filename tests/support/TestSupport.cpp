@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <libdeflate.h>
 
@@ -96,6 +97,14 @@ std::vector<std::string> FileLines(const std::filesystem::path& path)
     return lines;
 }
 
+std::vector<std::string> TextLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 std::map<std::string, std::string> DumpFields(const std::vector<std::string>& lines)
 {
     std::map<std::string, std::string> fields;
@@ -110,6 +119,18 @@ std::map<std::string, std::string> DumpFields(const std::vector<std::string>& li
 }
 
 unsigned Hex(const std::string& text) { return unsigned(std::stoul(text, nullptr, 16)); }
+
+RegisterValues RegistersOfDump(const std::map<std::string, std::string>& dump)
+{
+    RegisterValues r;
+    auto word = [&](const char* key) { return int(Hex(dump.at(key))); };
+    r.pc = word("PC"), r.sp = word("SP"), r.bc = word("BC"), r.de = word("DE"), r.hl = word("HL");
+    r.a = word("AF") >> 8, r.f = word("AF") & 0xFF, r.a2 = word("AF'") >> 8, r.f2 = word("AF'") & 0xFF;
+    r.bc2 = word("BC'"), r.de2 = word("DE'"), r.hl2 = word("HL'"), r.ix = word("IX"), r.iy = word("IY");
+    r.i = word("I"), r.r = word("R");
+    r.im = std::stoi(dump.at("IM")), r.iff1 = std::stoi(dump.at("IFF1")), r.iff2 = std::stoi(dump.at("IFF2"));
+    return r;
+}
 
 int RowOfKind(const TSpectrumFile& doc, int kind, int from)
 {

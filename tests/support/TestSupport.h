@@ -50,11 +50,15 @@ std::filesystem::path CorpusDir();
 // A file's bytes, or its lines (empty when it cannot be read).
 Bytes FileBytes(const std::filesystem::path& path);
 std::vector<std::string> FileLines(const std::filesystem::path& path);
+// A text's lines, without their line ends.
+std::vector<std::string> TextLines(const std::string& text);
 
 // The "Key: value" lines of a peer's dump, by key.
 std::map<std::string, std::string> DumpFields(const std::vector<std::string>& lines);
 // A hexadecimal number as a peer prints it ("0x4000", "FF").
 unsigned Hex(const std::string& text);
+// The registers a snapshot dump's fields give (PC, SP, AF, AF' ... IM, IFF1, IFF2).
+RegisterValues RegistersOfDump(const std::map<std::string, std::string>& dump);
 
 // The first row of that kind from `from` on, or -1.
 int RowOfKind(const TSpectrumFile& doc, int kind, int from = 0);

@@ -54,17 +54,6 @@ class ByteViewTests : public lumenprobe::ui::PageTestBase {
     Q_OBJECT
 
 private:
-    // What the copy action puts on the clipboard, in the command-line
-    // tool's form: LF line ends and one after the last line.
-    static QString Copied(Tmainform& w)
-    {
-        QApplication::clipboard()->clear();
-        w.Action(ActionId::CopyHexDebugEdit)->trigger();
-        QString text = QApplication::clipboard()->text();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        return text.isEmpty() ? text : text + QLatin1Char('\n');
-    }
-
     // The cells of a row as the list shows them, TAB-separated.
     static QString ShownRow(const Tmainform& w, int row)
     {

@@ -55,17 +55,6 @@ class DebugViewTests : public lumenprobe::ui::PageTestBase {
     Q_OBJECT
 
 private:
-    // What the copy action puts on the clipboard, in the command-line tool's
-    // form: LF line ends and one after the last line.
-    static QString Copied(Tmainform& w)
-    {
-        QApplication::clipboard()->clear();
-        w.Action(ActionId::CopyHexDebugEdit)->trigger();
-        QString text = QApplication::clipboard()->text();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        return text.isEmpty() ? text : text + QLatin1Char('\n');
-    }
-
     // What `lumenprobe-cli disasm` prints for the row with these options.
     static QString Disasm(const QString& file, int row, bool hexadecimal, const QStringList& options = {})
     {

@@ -3,6 +3,8 @@
 // tool whose output a page must equal.
 #pragma once
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QObject>
 #include <QProcess>
@@ -13,6 +15,7 @@
 #include <memory>
 
 #include "TestSupport.h"
+#include "ui/Actions.h"
 #include "ui/FileWindow.h"
 #include "ui/MainWindow.h"
 
@@ -45,6 +48,17 @@ protected:
     {
         w.Files()->SelectRow(row);
         w.RowClicked();
+    }
+
+    // What the dump and disassembly copy action puts on the clipboard, in
+    // the command-line tool's form: LF line ends and one after the last line.
+    static QString Copied(Tmainform& w)
+    {
+        QApplication::clipboard()->clear();
+        w.Action(ActionId::CopyHexDebugEdit)->trigger();
+        QString text = QApplication::clipboard()->text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return text.isEmpty() ? text : text + QLatin1Char('\n');
     }
 
     // What `lumenprobe-cli COMMAND FILE --row ROW` prints with the settings given.
