@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/ByteReader.h"
@@ -152,6 +153,17 @@ DiskGeometry GeometryOf(const Tcommondiskimage& image);
 // Appends a file's body: standard or fragment data by the file's state,
 // the extended kinds from 64K on.
 void AddDiskBody(TSpectrumFile& doc, BlockData data, bool good);
+
+// Makes a disk image of that type the document's (it owns it from here on,
+// through a failed load too) and returns it for the reader to fill.
+template <class Image, class... Args>
+Image& InstallDiskImage(TSpectrumFile& doc, Args&&... args)
+{
+    auto owned = std::make_unique<Image>(std::forward<Args>(args)...);
+    Image& image = *owned;
+    doc.SetDiskImage(std::move(owned));
+    return image;
+}
 
 // The end of every disk reader: a failed load frees the document's image
 // and shows the status's message. Returns the status.

@@ -600,10 +600,7 @@ void AddFileRows(TSpectrumFile& doc, const TDSKFile& file)
 int ReadDskFile(ReaderContext& context)
 {
     TSpectrumFile& doc = context.doc;
-    doc.SetDiskImage(nullptr);
-    auto owned = std::make_unique<TDSKImage>();
-    TDSKImage& image = *owned;
-    doc.SetDiskImage(std::move(owned));
+    TDSKImage& image = InstallDiskImage<TDSKImage>(doc);
 
     const int status = image.LoadFromStream(context.stream);
     if (status != kDiskOk) return FinishDiskLoad(context, status);

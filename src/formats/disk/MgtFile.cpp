@@ -415,10 +415,7 @@ void AddFileRows(TSpectrumFile& doc, const TMGTFile& file)
 int ReadMgt(ReaderContext& context, int layout)
 {
     TSpectrumFile& doc = context.doc;
-    doc.SetDiskImage(nullptr);
-    auto owned = std::make_unique<TMGTimage>(layout);
-    TMGTimage& image = *owned;
-    doc.SetDiskImage(std::move(owned));
+    TMGTimage& image = InstallDiskImage<TMGTimage>(doc, layout);
 
     const int status = image.LoadFromStream(context.stream);
     if (status != kDiskOk) return FinishDiskLoad(context, status);

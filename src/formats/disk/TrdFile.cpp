@@ -158,10 +158,7 @@ void TTRDimage::JoinPrintFiles()
 int ReadTrdFile(ReaderContext& context)
 {
     TSpectrumFile& doc = context.doc;
-    doc.SetDiskImage(nullptr);
-    auto owned = std::make_unique<TTRDimage>();
-    TTRDimage& image = *owned;
-    doc.SetDiskImage(std::move(owned));
+    TTRDimage& image = InstallDiskImage<TTRDimage>(doc);
 
     const int status = image.LoadFromStream(context.stream);
     if (status != kDiskOk) return FinishDiskLoad(context, status);
