@@ -15,7 +15,7 @@ root="$(dirname "$here")"
 kilobytes="${1:-40}"
 runs="${2:-10}"
 
-"$here/need-fuse-utils.sh" listbasic
+"$here/need-peer.sh" listbasic
 
 cli=$("$here/release-cli.sh")
 

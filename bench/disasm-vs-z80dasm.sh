@@ -19,11 +19,7 @@ snapshot="${1:-$root/../shared/corpus/z80/3dmonst3.z80}"
 runs="${2:-20}"
 [[ -f "$snapshot" ]] || { echo "no snapshot at $snapshot"; exit 0; }
 
-if ! command -v z80dasm >/dev/null; then
-    sudo=(); [[ "$(id -u)" -ne 0 ]] && sudo=(sudo)
-    "${sudo[@]}" apt-get install -y -qq z80dasm >/dev/null ||
-        { "${sudo[@]}" apt-get update -qq && "${sudo[@]}" apt-get install -y -qq z80dasm >/dev/null; }
-fi
+"$here/need-peer.sh" z80dasm z80dasm
 
 cli=$("$here/release-cli.sh")
 

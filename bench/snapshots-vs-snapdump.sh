@@ -16,7 +16,7 @@ runs="${1:-5}"
 corpus="$root/../shared/corpus"
 [[ -d "$corpus" ]] || { echo "no corpus at $corpus"; exit 0; }
 
-"$here/need-fuse-utils.sh" snapdump
+"$here/need-peer.sh" snapdump
 cli=$("$here/release-cli.sh")
 
 python3 - "$here" "$runs" "$cli" "$corpus" <<'PY'

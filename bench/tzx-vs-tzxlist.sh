@@ -15,7 +15,7 @@ root="$(dirname "$here")"
 megabytes="${1:-40}"
 runs="${2:-3}"
 
-"$here/need-fuse-utils.sh" tzxlist
+"$here/need-peer.sh" tzxlist
 
 cli=$("$here/release-cli.sh")
 

@@ -100,6 +100,26 @@ bool ClassSelected(int keywordClass, TokenSet set)
     }
 }
 
+// The keywords of each token set, split by the upper-case first character,
+// each part still longest first: a match is only looked for among the
+// spellings of the set that can start where the text stands.
+using KeywordIndex = std::array<std::vector<const KeywordEntry*>, 256>;
+
+const KeywordIndex& KeywordsOf(TokenSet set)
+{
+    static const std::array<KeywordIndex, 4> indexes = [] {
+        std::array<KeywordIndex, 4> byFirst;
+        for (const TokenSet t : {Spectrum48, Spectrum128, BetaBasic3, BetaBasic4})
+            for (const KeywordEntry& entry : KeywordList())
+                if (ClassSelected(entry.keywordClass, t))
+                    byFirst[std::size_t(t) - 1][Upper(std::uint8_t(entry.text[0]))].push_back(&entry);
+        return byFirst;
+    }();
+    static const KeywordIndex none;
+    const int n = int(set);
+    return n >= 1 && n <= 4 ? indexes[std::size_t(n - 1)] : none;
+}
+
 // Characters an escape or control code carries with it.
 std::size_t CodeLength(std::uint8_t c)
 {
@@ -357,11 +377,21 @@ std::array<std::uint8_t, 5> SpectrumNumber(double value)
     return bytes;
 }
 
+std::optional<double> ReadNumberLiteral(std::string_view text, std::size_t& pos)
+{
+    if (pos >= text.size()) return std::nullopt;
+    const std::size_t length = LiteralLength(text, pos);
+    if (length == 0) return std::nullopt;
+    const auto value = LiteralValue(text.substr(pos, length));
+    if (value) pos += length;
+    return value;
+}
+
 std::optional<KeywordMatch> MatchKeyword(std::string_view text, std::size_t pos, TokenSet set)
 {
     if (pos >= text.size()) return std::nullopt;
-    for (const KeywordEntry& entry : KeywordList()) {
-        if (!ClassSelected(entry.keywordClass, set)) continue;
+    for (const KeywordEntry* candidate : KeywordsOf(set)[Upper(std::uint8_t(text[pos]))]) {
+        const KeywordEntry& entry = *candidate;
         const std::size_t length = entry.text.size();
         if (text.size() - pos < length) continue;
         bool same = true;

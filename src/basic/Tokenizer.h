@@ -22,6 +22,11 @@ namespace lumenprobe {
 // form become the largest magnitude of their sign; values too small become 0.
 std::array<std::uint8_t, 5> SpectrumNumber(double value);
 
+// The value of the unsigned number literal at `pos` (digits, one ".", an
+// exponent), and `pos` moved past it; nothing when no whole literal stands
+// there. Too large values are infinite, which SpectrumNumber saturates.
+std::optional<double> ReadNumberLiteral(std::string_view text, std::size_t& pos);
+
 struct KeywordMatch {
     std::string replacement;  // token byte, or FN, a letter and "(" or "$"
     std::size_t length = 0;   // characters of the text matched

@@ -114,7 +114,8 @@ int Load(Session& s)
     std::string message;
     LoadFeedback feedback;
     feedback.showMessages = true;
-    feedback.showMessage = [&message](const std::string& m) { message = m; };
+    // Every message a reader shows is kept, one line each, as the window shows each in turn.
+    feedback.showMessage = [&message](const std::string& m) { message += message.empty() ? m : "\n" + m; };
     // No one can answer here: a question is shown as a warning and taken as Yes.
     feedback.ask = [&s](const std::string& question) {
         s.err << "lumenprobe-cli: warning: " << Latin1ToUtf8(question) << " (loading anyway)\n";

@@ -1,5 +1,6 @@
 #include "load/LoadDocument.h"
 
+#include "basic/BasinFile.h"
 #include "basic/PokeFile.h"
 #include "basic/TextFile.h"
 #include "document/Crc32.h"
@@ -77,6 +78,9 @@ const ReaderEntry kReaders[] = {
     {kFileFwl, ReadTextDocument},
     {kFileFwe, ReadTextDocument},
     {kFilePok, ReadPokeFile},
+    {kFileBas, ReadBasText},
+    {kFileBsc, ReadBasinCode},
+    {kFileBsd, ReadBasinData},
 };
 
 ReaderFunction ReaderOf(int fileTypeId)

@@ -165,3 +165,36 @@ TEST(ScreenCommand, DrawsTheUdgSheetOfAMemoryImage)
 
 }  // namespace
 }  // namespace lumenprobe
+
+namespace lumenprobe {
+namespace {
+
+using namespace test;
+
+// A BASIC text loads as the program a tape would hold; a text that does not
+// compile fails with the compiler's message.
+TEST(TextCommand, BasicTextsListAndFaultsExitWithTheirMessage)
+{
+    TempDir dir;
+    const auto good = dir.Write("good.bas", Text("@loop: PRINT \"\\{i2}hi\"\nGO TO @loop\nvar n: Num = 7\n"));
+    CliRun run = RunCli({"text", good.string(), "--row", "3", "--set", "BASinListing=1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "  10 PRINT \"\\{i2}hi\"\n  20 GO TO 10\n");
+    run = RunCli({"text", good.string(), "--row", "4", "--set", "BASinListing=1"});
+    EXPECT_EQ(run.out, "Var n: Num = 7\n");
+
+    const auto bad = dir.Write("bad.bas", Text("20 CLS\n10 CLS\n"));
+    run = RunCli({"rows", bad.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Line number must be greater than 20 (10)!\n");
+
+    // The tokenizer's own message comes first, then the reader's.
+    const auto huge = dir.Write("huge.bas", Text("10 PRINT \"" + std::string(50000, 'y') + "\"\n"));
+    run = RunCli({"rows", huge.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Line 10 uses 50004 bytes. Max. 48152 bytes allowed!\nError generating BASIC block!\n");
+}
+
+}  // namespace
+}  // namespace lumenprobe

@@ -31,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "TestSupport.h"
 #include "z80/Disassembler.h"
@@ -46,25 +45,6 @@ constexpr unsigned kOrigin = 0x8000;
 constexpr std::size_t kPad = 4;
 
 bool PeerInstalled() { return std::system("z80dasm -V >/dev/null 2>&1") == 0; }
-
-// A folder of our own, removed with the object.
-class PrivateDir {
-public:
-    PrivateDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "lumenprobe-z80dasm-XXXXXX").string();
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~PrivateDir()
-    {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 struct PeerLine {
     std::string text;     // the instruction, or DEFB
@@ -181,7 +161,7 @@ const std::set<int> kEDThePeerRejects = {0x4C, 0x54, 0x5C, 0x64, 0x6C, 0x74, 0x7
 TEST(DisassemblerPeer, EveryOpcodeAgreesWithZ80dasm)
 {
     if (!PeerInstalled()) GTEST_SKIP() << "z80dasm is not installed";
-    PrivateDir dir;
+    test::TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     const Group groups[] = {
         {"main", {}, false},       {"CB", {0xCB}, false},          {"ED", {0xED}, false},

@@ -18,16 +18,5 @@ struct CliRun {
 // Arguments are passed without a shell in between.
 CliRun RunCli(const std::vector<std::string>& args);
 
-// A private temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path Write(const std::string& name, const Bytes& bytes) const;
-
-private:
-    std::filesystem::path path_;
-};
 
 }  // namespace lumenprobe::test

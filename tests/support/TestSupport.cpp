@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -137,6 +140,27 @@ int RowOfKind(const TSpectrumFile& doc, int kind, int from)
     for (int i = std::max(from, 0); i < doc.BlockCount(); ++i)
         if (doc.GetKind(i) == kind) return i;
     return -1;
+}
+
+TempDir::TempDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumenprobe-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path TempDir::Write(const std::string& name, const Bytes& bytes) const
+{
+    const auto p = path_ / name;
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return p;
 }
 
 }  // namespace lumenprobe::test

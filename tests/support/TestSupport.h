@@ -60,6 +60,18 @@ unsigned Hex(const std::string& text);
 // The registers a snapshot dump's fields give (PC, SP, AF, AF' ... IM, IFF1, IFF2).
 RegisterValues RegistersOfDump(const std::map<std::string, std::string>& dump);
 
+// A private temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path Write(const std::string& name, const Bytes& bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
 // The first row of that kind from `from` on, or -1.
 int RowOfKind(const TSpectrumFile& doc, int kind, int from = 0);
 
