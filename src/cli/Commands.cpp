@@ -15,11 +15,13 @@
 #include "load/WriteFile.h"
 #include "platform/ArchiveReader.h"
 #include "document/ViewRouting.h"
+#include "imageio/PictureDecode.h"
 #include "imageio/ScreenSave.h"
 #include "screen/ScreenRenderer.h"
 #include "views/BlockInfoPage.h"
 #include "views/BytePage.h"
 #include "views/DebugPage.h"
+#include "views/PicturePage.h"
 #include "views/ScreenPage.h"
 #include "views/SysVarsPage.h"
 #include "views/TextPage.h"
@@ -431,6 +433,41 @@ int Screen(Session& s)
     return kExitOk;
 }
 
+// What the Pic view draws for the row given (--row, --block), or for the
+// automatic selection, at its own size. Saved by OUT's extension.
+int Picture(Session& s)
+{
+    std::optional<ShownBlock> shown;
+    if (s.options.row || s.options.block) shown = ShowRow(s.doc, s.rows.front());
+    else shown = s.load.shown;
+    if (!shown || shown->action != RowClickAction::ShowBlock) {
+        s.err << "lumenprobe-cli: the automatic selection chose no row; give --row N\n";
+        return kExitLoadFailed;
+    }
+    if (ScreenSaveFormatOfName(s.options.output) != ScreenSaveFormat::Png &&
+        ScreenSaveFormatOfName(s.options.output) != ScreenSaveFormat::Bmp &&
+        ScreenSaveFormatOfName(s.options.output) != ScreenSaveFormat::Gif) {
+        s.err << "lumenprobe-cli: " << s.options.output << ": the extension names no picture format"
+              << " (.png, .bmp, .gif)\n";
+        return kExitUsage;
+    }
+    const PicturePage page = BuildPicturePage(shown->view, DecodePicture);
+    if (!page.drawn) {
+        if (!page.message.empty()) s.err << Latin1ToUtf8(page.message) << "\n";
+        else
+            s.err << "lumenprobe-cli: the row is not a picture, a character map, a ULAplus palette or a tile\n";
+        return kExitLoadFailed;
+    }
+    if (SavePictureAs(s.options.output, page.image) != ScreenSaveResult::Written) {
+        if (ScreenSaveFormatOfName(s.options.output) == ScreenSaveFormat::Gif && !EncodeGif(page.image))
+            s.err << "lumenprobe-cli: the picture has more than 256 colours, too many for GIF\n";
+        else
+            s.err << kFileWriteError << "\n";
+        return kExitLoadFailed;
+    }
+    return kExitOk;
+}
+
 // The members the archive dialog offers, one entry per line.
 int Members(Session& s)
 {
@@ -475,6 +512,7 @@ const std::vector<CommandEntry>& Commands()
         {"disasm", true, Disasm, true},
         {"info", true, InfoList, true},
         {"screen", true, Screen, false, true},
+        {"picture", true, Picture, false, true},
         {"members", false, Members},
     };
     return commands;

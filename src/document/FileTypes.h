@@ -48,11 +48,13 @@ enum FileTypeId : int {
     kFileMdr = 10,
     kFileScr = 11,
     kFileMlt = 12,
+    kFileSev = 13,
     kFileText = 14,
     kFilePok = 15,
     kFileBsc = 16,
     kFileBsd = 17,
     kFileBas = 18,
+    kFileChx = 19,
     kFileDsk = 20,
     kFileTrd = 21,
     kFileScl = 22,
@@ -63,6 +65,8 @@ enum FileTypeId : int {
     kFileHobetaD = 27,
     kFileCsw = 28,
     kFileBmp = 33,
+    kFileGif = 34,
+    kFileJpg = 35,
     kFilePng = 36,
     kFileWarajevo = 37,
     kFileSlt = 43,
@@ -81,6 +85,8 @@ enum FileTypeId : int {
     kFileFwe = 56,
     kFileQbp = 57,
     kFileQbm = 58,
+    kFileCtile = 65,
+    kFileBtile = 66,
 };
 
 // The type with that id; id 0 and ids outside the table give the empty record.

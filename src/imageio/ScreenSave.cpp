@@ -222,4 +222,14 @@ ScreenSaveResult SaveScreenAs(const std::string& fileName, const ScreenBuffer& b
     return ScreenSaveResult::Written;
 }
 
+ScreenSaveResult SavePictureAs(const std::string& fileName, const PixelImage& image)
+{
+    const ScreenSaveFormat format = ScreenSaveFormatOfName(fileName);
+    if (format != ScreenSaveFormat::Png && format != ScreenSaveFormat::Bmp && format != ScreenSaveFormat::Gif)
+        return ScreenSaveResult::NothingWritten;
+    const std::optional<Bytes> bytes = EncodeScreen(format, ScreenBuffer(), image);
+    if (!bytes || !WriteReplacing(fileName, *bytes)) return ScreenSaveResult::Failed;
+    return ScreenSaveResult::Written;
+}
+
 }  // namespace lumenprobe

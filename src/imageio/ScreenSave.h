@@ -39,4 +39,9 @@ inline constexpr const char* kFileWriteError = "File write error!";
 // that replaces the file only when every byte was written.
 ScreenSaveResult SaveScreenAs(const std::string& fileName, const ScreenBuffer& buffer, const PixelImage& rendered);
 
+// Writes a picture as PNG, BMP or GIF by the file name's extension (as
+// SaveScreenAs does; any other extension writes nothing). GIF fails for a
+// picture of more than 256 colours.
+ScreenSaveResult SavePictureAs(const std::string& fileName, const PixelImage& image);
+
 }  // namespace lumenprobe

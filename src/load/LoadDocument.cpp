@@ -30,7 +30,11 @@
 #include "formats/tape/TapFile.h"
 #include "formats/tape/TzxFile.h"
 #include "formats/tape/WarajevoFile.h"
+#include "screen/ChxFile.h"
+#include "screen/PictureFile.h"
+#include "screen/QbpFile.h"
 #include "screen/ScrFile.h"
+#include "screen/TileFile.h"
 
 namespace lumenprobe {
 
@@ -81,6 +85,16 @@ const ReaderEntry kReaders[] = {
     {kFileBas, ReadBasText},
     {kFileBsc, ReadBasinCode},
     {kFileBsd, ReadBasinData},
+    {kFileSev, ReadPictureFile},
+    {kFileBmp, ReadPictureFile},
+    {kFileGif, ReadPictureFile},
+    {kFileJpg, ReadPictureFile},
+    {kFilePng, ReadPictureFile},
+    {kFileChx, ReadChxFile},
+    {kFileCtile, ReadCtileFile},
+    {kFileBtile, ReadBtileFile},
+    {kFileQbp, ReadQbpFile},
+    {kFileQbm, ReadQbmFile},
 };
 
 ReaderFunction ReaderOf(int fileTypeId)

@@ -84,7 +84,7 @@ namespace {
 // File types whose rows are not a tape: their first displayable block is
 // shown right after loading (screens, texts, the four picture types, meta
 // files, QBP and QBM).
-constexpr int kShowFirstBlockTypes[] = {kFileScr, kFileText, kFileBmp, 34, 35, kFilePng, kFileMeta, kFileQbp, kFileQbm};
+constexpr int kShowFirstBlockTypes[] = {kFileScr, kFileText, kFileBmp, kFileGif, kFileJpg, kFilePng, kFileMeta, kFileQbp, kFileQbm};
 static_assert(kFilePng == kFileBmp + 3);
 
 void SelectAndShow(const TSpectrumFile& doc, int row, LoadResult& result)

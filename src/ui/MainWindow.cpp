@@ -46,6 +46,7 @@
 #include "document/BlockData.h"
 #include "document/BlockTypes.h"
 #include "document/FileTypes.h"
+#include "imageio/PictureDecode.h"
 #include "imageio/ScreenSave.h"
 #include "screen/ScrFile.h"
 #include "screen/ScreenRenderer.h"
@@ -58,6 +59,7 @@
 #include "ui/FileListModel.h"
 #include "ui/FileWindow.h"
 #include "ui/HelpLayer.h"
+#include "ui/PictureView.h"
 #include "ui/ScreenView.h"
 #include "ui/SettingsStore.h"
 #include "ui/ShellText.h"
@@ -65,6 +67,7 @@
 #include "ui/TextView.h"
 #include "views/BlockInfoPage.h"
 #include "views/BytePage.h"
+#include "views/PicturePage.h"
 #include "views/SysVarsPage.h"
 #include "views/TextPage.h"
 
@@ -331,7 +334,7 @@ void Tmainform::OpenFromDialog()
 void Tmainform::SaveScreenFromDialog()
 {
     // The five types a screen can be saved as; the screen file entry first.
-    static const std::set<int> kSaveTypes = {kFileScr, kFileBmp, 34, 35, kFilePng};
+    static const std::set<int> kSaveTypes = {kFileScr, kFileBmp, kFileGif, kFileJpg, kFilePng};
     const std::string current = QFile::encodeName(lastSaveFile_).toStdString();
     QFileDialog dialog(this, QStringLiteral("Save screen as"));
     dialog.setObjectName(QStringLiteral("SaveScreenDialog"));
@@ -675,10 +678,7 @@ void Tmainform::RefreshActivePage()
         EnablePageAction(ActionId::Hex);
         FillSysVarsView();
         break;
-    case kPagePicture:
-        EnablePageAction(ActionId::PicViewStretch);
-        EnablePageAction(ActionId::PicViewProportional, Flag("PicViewStetchedView"));
-        break;
+    case kPagePicture: RefreshPictureView(); break;
     case kPageBytes: {
         const auto columns = settings_.Integer("ByteViewColumns");
         EnablePageAction(ActionId::Hex);
@@ -692,6 +692,23 @@ void Tmainform::RefreshActivePage()
     case kPageDebug: RefreshDebugView(); break;
     case kPageBlockInfo: FillBlockInfoView(); break;
     default: break;
+    }
+}
+
+void Tmainform::RefreshPictureView()
+{
+    EnablePageAction(ActionId::PicViewStretch);
+    EnablePageAction(ActionId::PicViewProportional, Flag("PicViewStetchedView"));
+    pictureView_->SetStretch(Flag("PicViewStetchedView"), Flag("PicViewProportionalView"));
+    const PicturePage page = BuildPicturePage(view_, DecodePicture);
+    if (page.drawn) {
+        pictureView_->ShowPicture(page.image);
+        EnablePageAction(ActionId::Print);
+    } else if (!page.message.empty()) {
+        // A picture that cannot be drawn leaves the one before in place.
+        if (showMessage) showMessage(QString::fromLatin1(page.message));
+    } else {
+        pictureView_->Clear();
     }
 }
 

@@ -41,6 +41,7 @@ class DebugView;
 class FamilyLink;
 class FileWindow;
 class HelpLayer;
+class PictureView;
 class ScreenView;
 class SysVarsView;
 class TextView;
@@ -88,6 +89,7 @@ public:
     void ShowSelectedRow();
     void ShowBlock(const BlockView& view);
     void ClearViews();
+    void RefreshPictureView();
     void RefreshActivePage();
     // The "Text view" page built anew for the shown block.
     void RefreshTextView();
@@ -159,6 +161,7 @@ public:
     ScreenView* Screen() const { return screenView_; }
     TextView* TextEdit() const { return textView_; }
     SysVarsView* SysVars() const { return sysVarsView_; }
+    PictureView* PicView() const { return pictureView_; }
     ByteView* HexEdit() const { return byteView_; }
     BlockInfoView* InfoList() const { return blockInfoView_; }
     QProgressBar* TextProgressBar() const { return textProgress_; }
@@ -257,6 +260,7 @@ private:
     TextView* textView_ = nullptr;
     QProgressBar* textProgress_ = nullptr;
     SysVarsView* sysVarsView_ = nullptr;
+    PictureView* pictureView_ = nullptr;
     ByteView* byteView_ = nullptr;
     BlockInfoView* blockInfoView_ = nullptr;
     QLineEdit* addressEdit_ = nullptr;

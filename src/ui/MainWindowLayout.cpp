@@ -24,6 +24,7 @@
 #include "ui/FileWindow.h"
 #include "ui/HelpLayer.h"
 #include "ui/MainWindow.h"
+#include "ui/PictureView.h"
 #include "ui/ScreenView.h"
 #include "ui/SysVarsView.h"
 #include "ui/TextView.h"
@@ -138,10 +139,8 @@ void Tmainform::BuildPages()
 
     // Pic view
     QMainWindow* pic = makeHost(kPagePicture);
-    auto* picBox = new QScrollArea(pic);
-    picBox->setObjectName(QStringLiteral("picview_scrollbox"));
-    picBox->setBackgroundRole(QPalette::Dark);
-    pic->setCentralWidget(picBox);
+    pictureView_ = new PictureView(pic);
+    pic->setCentralWidget(pictureView_);
     AddBar(pic, "Picture viewer view bar", "PictureViewerViewBar")
         ->addActions({a[ActionId::PicViewStretch], a[ActionId::PicViewProportional]});
 

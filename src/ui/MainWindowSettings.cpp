@@ -19,6 +19,7 @@
 #include "ui/FileWindow.h"
 #include "ui/HelpLayer.h"
 #include "ui/MainWindow.h"
+#include "ui/PictureView.h"
 #include "ui/ScreenView.h"
 #include "ui/SettingsStore.h"
 #include "ui/TextView.h"
@@ -333,12 +334,14 @@ void Tmainform::SetPicStretch(bool on)
     StoreBool("PicViewStetchedView", on);
     Action(ActionId::PicViewStretch)->setChecked(on);
     Action(ActionId::PicViewProportional)->setEnabled(on && ActivePage() == kPagePicture);
+    if (pictureView_) pictureView_->SetStretch(on, Flag("PicViewProportionalView"));
 }
 
 void Tmainform::SetPicProportional(bool on)
 {
     StoreBool("PicViewProportionalView", on);
     Action(ActionId::PicViewProportional)->setChecked(on);
+    if (pictureView_) pictureView_->SetStretch(Flag("PicViewStetchedView"), on);
 }
 
 void Tmainform::SetIconScaling(const QString& level)

@@ -1233,6 +1233,7 @@ std::unique_ptr<QObject> MakeBlockInfoViewTests();
 std::unique_ptr<QObject> MakeArchiveDialogTests();
 std::unique_ptr<QObject> MakeFamilyLinkTests();
 std::unique_ptr<QObject> MakeDebugViewTests();
+std::unique_ptr<QObject> MakePictureViewTests();
 
 // Options of QTest that take the next argument as their value.
 static const QStringList kOptionsWithValue = {"-o", "-maxwarnings", "-eventdelay", "-keydelay", "-mousedelay",
@@ -1263,6 +1264,7 @@ int main(int argc, char** argv)
     const std::unique_ptr<QObject> archiveDialog = MakeArchiveDialogTests();
     const std::unique_ptr<QObject> familyLink = MakeFamilyLinkTests();
     const std::unique_ptr<QObject> debugView = MakeDebugViewTests();
+    const std::unique_ptr<QObject> pictureView = MakePictureViewTests();
     // A test function named on the command line runs in the class that has it.
     QStringList named;
     for (int i = 1; i < argc; ++i) {
@@ -1275,7 +1277,8 @@ int main(int argc, char** argv)
     }
     int failures = 0;
     for (QObject* tests : {static_cast<QObject*>(&mainWindow), textView.get(), sysVarsView.get(), familyLink.get(),
-                           archiveDialog.get(), byteView.get(), blockInfoView.get(), debugView.get()}) {
+                           archiveDialog.get(), byteView.get(), blockInfoView.get(), debugView.get(),
+                           pictureView.get()}) {
         const bool has = named.isEmpty() || std::any_of(named.begin(), named.end(), [tests](const QString& name) {
                              return tests->metaObject()->indexOfMethod((name + QStringLiteral("()")).toLatin1()) >= 0;
                          });
