@@ -84,6 +84,12 @@ std::string UsageText()
            "                      palette or tile, at its own size; without a row, the\n"
            "                      automatic selection's; saved by OUT's extension: .png,\n"
            "                      .bmp or .gif\n"
+           "  print FILE --row N --view NAME -o OUT.pdf\n"
+           "                      prints the page NAME (text, sysvars, bytes, disasm,\n"
+           "                      info, screen, picture) of the row to a PDF file as\n"
+           "                      the print preview lays it out; the print settings by\n"
+           "                      --set (PrintPaper=A4|Letter, PrintOrientation=\n"
+           "                      Portrait|Landscape, PrintBorderLeft=1.5 (cm) ...)\n"
            "  members ARCHIVE     the members the archive dialog offers, sorted: name,\n"
            "                      size, type, time, attributes and CRC-32, TAB-separated\n"
            "  version             the program's version\n"
@@ -92,7 +98,7 @@ std::string UsageText()
            "  --row N             only the row at position N (0-based)\n"
            "  --block N           only the first row with block number N\n"
            "  --selected          only the row the automatic selection chose (none: no row)\n"
-           "  -o, --output OUT    the file extract, screen and picture write\n"
+           "  -o, --output OUT    the file extract, screen, picture and print write\n"
            "  --zoom N            screen: draw each pixel N x N (1 to 8, default 1)\n"
            "  --grid, --mono      screen: the colour grid; black on white\n"
            "  --flash             screen: the other flash phase (ink and paper swapped)\n"
@@ -203,6 +209,8 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args, 
             if (!value(options.output)) return a + " needs a file";
         } else if (a == "--member") {
             if (!value(options.member)) return std::string("--member needs a name");
+        } else if (a == "--view") {
+            if (!value(options.view)) return std::string("--view needs a page name");
         } else if (a.size() > 1 && a[0] == '-') {
             return "unknown option " + a;
         } else {

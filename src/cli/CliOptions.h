@@ -19,6 +19,7 @@ struct CliOptions {
     bool attrs = false;              // text: each line's attribute string in hexadecimal
     std::string output;              // -o OUT
     std::string member;              // --member NAME
+    std::string view;                // --view NAME: print: the page printed
     int zoom = 1;                    // --zoom N: screen scale, 1 to 8
     std::optional<long long> origin;  // --origin A: the address of the first byte (bytes, disasm)
     std::optional<long long> start;   // --start A: disasm: the first address listed

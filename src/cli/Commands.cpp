@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
 
+#include <iostream>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include "views/BytePage.h"
 #include "views/DebugPage.h"
 #include "views/PicturePage.h"
+#include "views/PrintPages.h"
 #include "views/ScreenPage.h"
 #include "views/SysVarsPage.h"
 #include "views/TextPage.h"
@@ -37,6 +40,7 @@ struct Session {
     TSpectrumFile doc;
     std::vector<int> rows;  // the rows a command prints
     LoadResult load;
+    const PdfPrinter* printer = nullptr;
 };
 
 std::string JsonString(std::string_view latin1)
@@ -468,6 +472,44 @@ int Picture(Session& s)
     return kExitOk;
 }
 
+// The page --view names, printed for the row to a PDF file as the print
+// preview lays it out. The Byte and Debug views start at the row's address
+// (or --origin), as the pages do.
+int Print(Session& s)
+{
+    const std::optional<int> page = PrintPageOfName(s.options.view);
+    if (!page) {
+        s.err << "lumenprobe-cli: print needs --view text, sysvars, bytes, disasm, info, screen or picture\n";
+        return kExitUsage;
+    }
+    if (!s.printer || !*s.printer) {
+        s.err << "lumenprobe-cli: this build cannot print\n";
+        return kExitLoadFailed;
+    }
+    const int row = s.rows.front();
+    const ShownBlock shown = ShowRow(s.doc, row);
+    PrintPageState state;
+    if (s.options.origin) state.byteOrigin = *s.options.origin;
+    DebugAddressFields fields;
+    fields.SetHexadecimal(s.options.settings.Boolean("SystemVariablesHexadecimal"));
+    fields.BlockSelected(shown.view.address);
+    if (s.options.origin) fields.OriginChanged(OriginEditText(*s.options.origin, fields.Hexadecimal()));
+    state.debugRange = fields.Range();
+    const std::optional<PrintContent> content =
+        BuildPrintContent(*page, s.doc, row, shown.view, s.options.settings, state, DecodePicture);
+    if (!content) {
+        s.err << "lumenprobe-cli: the " << s.options.view << " page has nothing to print for row " << row << "\n";
+        return kExitLoadFailed;
+    }
+    std::string error;
+    if (!(*s.printer)(*content, PrintSettingsOf(s.options.settings), PrintPaperOf(s.options.settings), s.options.output,
+                      error)) {
+        s.err << "lumenprobe-cli: cannot print to " << s.options.output << (error.empty() ? "" : ": ") << error << "\n";
+        return kExitLoadFailed;
+    }
+    return kExitOk;
+}
+
 // The members the archive dialog offers, one entry per line.
 int Members(Session& s)
 {
@@ -513,6 +555,7 @@ const std::vector<CommandEntry>& Commands()
         {"info", true, InfoList, true},
         {"screen", true, Screen, false, true},
         {"picture", true, Picture, false, true},
+        {"print", true, Print, true, true},
         {"members", false, Members},
     };
     return commands;
@@ -520,7 +563,7 @@ const std::vector<CommandEntry>& Commands()
 
 }  // namespace
 
-int RunCommand(const CliOptions& options, std::ostream& out, std::ostream& err)
+int RunCommand(const CliOptions& options, std::ostream& out, std::ostream& err, const PdfPrinter& printer)
 {
     if (options.command == "help") {
         out << UsageText();
@@ -536,13 +579,28 @@ int RunCommand(const CliOptions& options, std::ostream& out, std::ostream& err)
             err << "lumenprobe-cli: " << *missing << "\n";
             return kExitUsage;
         }
-        Session session{options, out, err, {}, {}, {}};
+        Session session{options, out, err, {}, {}, {}, &printer};
         if (c.loadsFile)
             if (int status = Load(session); status != kExitOk) return status;
         return c.run(session);
     }
     err << "lumenprobe-cli: unknown command \"" << options.command << "\"\n\n" << UsageText();
     return kExitUsage;
+}
+
+int RunMain(int argc, char** argv, const PdfPrinter& printer,
+            const std::function<std::optional<int>(const CliOptions&)>& before)
+{
+    std::ios::sync_with_stdio(false);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CliOptions options;
+    if (auto error = ParseArguments(args, options)) {
+        std::cerr << "lumenprobe-cli: " << *error << "\n\n" << UsageText();
+        return kExitUsage;
+    }
+    if (before)
+        if (const std::optional<int> status = before(options)) return *status;
+    return RunCommand(options, std::cout, std::cerr, printer);
 }
 
 }  // namespace lumenprobe::cli

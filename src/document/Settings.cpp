@@ -40,6 +40,21 @@ const std::vector<SettingDef>& SettingsTable()
         {"ImplodeTZXGroups", T::Boolean, "1"},
         {"IconScaling", T::Text, "Small"},
         {"LastUsedFiles", T::Integer, "0", 0, 10},
+        // Printing: the paper, borders (cm), text height (mm) and page layout.
+        {"PrintPaper", T::Text, "A4"},
+        {"PrintOrientation", T::Text, "Portrait"},
+        {"PrintBorderLeft", T::Text, "1.5"},
+        {"PrintBorderRight", T::Text, "1.5"},
+        {"PrintBorderTop", T::Text, "1.5"},
+        {"PrintBorderBottom", T::Text, "1.5"},
+        {"PrintFontHeight", T::Text, "8.0"},
+        {"PrintPagesAcross", T::Integer, "1", 1, 4},
+        {"PrintPagesDown", T::Integer, "1", 1, 4},
+        {"PrintRowByRow", T::Boolean, "1"},
+        {"PrintFitToPages", T::Boolean, "0"},
+        {"PrintProportional", T::Boolean, "1"},
+        {"PrintMaxPages", T::Integer, "100", 1, 999},
+        {"PrintPreviewAllPages", T::Boolean, "1"},
     };
     return table;
 }

@@ -60,6 +60,7 @@
 #include "ui/FileWindow.h"
 #include "ui/HelpLayer.h"
 #include "ui/PictureView.h"
+#include "ui/PrintPreviewDialog.h"
 #include "ui/ScreenView.h"
 #include "ui/SettingsStore.h"
 #include "ui/ShellText.h"
@@ -68,6 +69,7 @@
 #include "views/BlockInfoPage.h"
 #include "views/BytePage.h"
 #include "views/PicturePage.h"
+#include "views/PrintPages.h"
 #include "views/SysVarsPage.h"
 #include "views/TextPage.h"
 
@@ -677,6 +679,7 @@ void Tmainform::RefreshActivePage()
     case kPageSysVars:
         EnablePageAction(ActionId::Hex);
         FillSysVarsView();
+        EnablePageAction(ActionId::Print, sysVarsView_->rowCount() > 0);
         break;
     case kPagePicture: RefreshPictureView(); break;
     case kPageBytes: {
@@ -710,6 +713,45 @@ void Tmainform::RefreshPictureView()
     } else {
         pictureView_->Clear();
     }
+}
+
+std::optional<PrintContent> Tmainform::ActivePagePrintContent() const
+{
+    if (!viewHasBlock_) return std::nullopt;
+    PrintPageState state;
+    state.byteOrigin = Origin();
+    state.debugRange = addressFields_.Range();
+    state.flashPhase = flashPhase_;
+    return BuildPrintContent(ActivePage(), doc_, fileWindow_->SelectedRow(), view_, settings_, state, DecodePicture);
+}
+
+void Tmainform::PrintActivePage()
+{
+    const std::optional<PrintContent> content = ActivePagePrintContent();
+    if (!content) return;
+    if (runPrintPreview) {
+        runPrintPreview(*content);
+        return;
+    }
+    const PrintSettings used = RunPrintPreview(this, *content, PrintSettingsOf(settings_));
+    // The borders, the text height and the page limits are kept for the next time.
+    StoreSetting("PrintOrientation", used.landscape ? "Landscape" : "Portrait");
+    for (const auto& [name, value] : {std::pair{"PrintBorderLeft", used.borderLeft}, std::pair{"PrintBorderRight", used.borderRight},
+                                      std::pair{"PrintBorderTop", used.borderTop}, std::pair{"PrintBorderBottom", used.borderBottom},
+                                      std::pair{"PrintFontHeight", used.fontHeightMm}})
+        StoreSetting(name, QString::number(value, 'f', 1).toStdString());
+    StoreSetting("PrintMaxPages", std::to_string(used.maxPages));
+    StoreBool("PrintPreviewAllPages", used.previewAllPages);
+}
+
+void Tmainform::EditOptionsFromDialog()
+{
+    OptionValues values = OptionValuesOf(settings_);
+    const bool confirmed = runOptionsDialog ? runOptionsDialog(values) : EditOptions(this, values);
+    if (!confirmed) return;
+    StoreOptionValues(values, settings_);
+    // The icon size shows at once; the other options take effect when next used.
+    SetIconScaling(QString::fromStdString(settings_.Text("IconScaling")));
 }
 
 void Tmainform::RefreshTextView()

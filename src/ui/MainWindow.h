@@ -19,8 +19,10 @@
 #include "platform/FamilyMessages.h"
 #include "screen/ScreenBuffer.h"
 #include "views/DebugPage.h"
+#include "views/PrintJob.h"
 #include "views/ScreenPage.h"
 #include "ui/Actions.h"
+#include "ui/OptionsDialog.h"
 
 class QComboBox;
 class QContextMenuEvent;
@@ -90,6 +92,14 @@ public:
     void ShowBlock(const BlockView& view);
     void ClearViews();
     void RefreshPictureView();
+    // What the active page prints, as the print action gives it to the preview.
+    std::optional<PrintContent> ActivePagePrintContent() const;
+    void PrintActivePage();
+    // Opens the print preview; the window gives it the printout (tests replace it).
+    std::function<void(const PrintContent&)> runPrintPreview;
+    // Runs the options dialog on the values; true when confirmed (tests replace it).
+    std::function<bool(OptionValues&)> runOptionsDialog;
+    void EditOptionsFromDialog();
     void RefreshActivePage();
     // The "Text view" page built anew for the shown block.
     void RefreshTextView();

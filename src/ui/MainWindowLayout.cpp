@@ -328,6 +328,8 @@ void Tmainform::ConnectActions()
               [this] { SetByteViewColumns(int(settings_.Integer("ByteViewColumns")) + 4); });
     onTrigger(ActionId::HelpContext, [this](bool on) { help_->SetMode(on); });
     onTrigger(ActionId::About, [this] { about_->exec(); });
+    onTrigger(ActionId::Print, [this] { PrintActivePage(); });
+    onTrigger(ActionId::Options, [this] { EditOptionsFromDialog(); });
     connect(help_, &HelpLayer::ModeChanged, a[ActionId::HelpContext], &QAction::setChecked);
 
     connect(fileWindow_, &FileWindow::Closed, this, [this] { Action(ActionId::ShowFile)->setChecked(false); });

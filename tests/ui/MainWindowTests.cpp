@@ -1234,6 +1234,8 @@ std::unique_ptr<QObject> MakeArchiveDialogTests();
 std::unique_ptr<QObject> MakeFamilyLinkTests();
 std::unique_ptr<QObject> MakeDebugViewTests();
 std::unique_ptr<QObject> MakePictureViewTests();
+std::unique_ptr<QObject> MakePrintPreviewTests();
+std::unique_ptr<QObject> MakeOptionsDialogTests();
 
 // Options of QTest that take the next argument as their value.
 static const QStringList kOptionsWithValue = {"-o", "-maxwarnings", "-eventdelay", "-keydelay", "-mousedelay",
@@ -1265,6 +1267,8 @@ int main(int argc, char** argv)
     const std::unique_ptr<QObject> familyLink = MakeFamilyLinkTests();
     const std::unique_ptr<QObject> debugView = MakeDebugViewTests();
     const std::unique_ptr<QObject> pictureView = MakePictureViewTests();
+    const std::unique_ptr<QObject> printPreview = MakePrintPreviewTests();
+    const std::unique_ptr<QObject> optionsDialog = MakeOptionsDialogTests();
     // A test function named on the command line runs in the class that has it.
     QStringList named;
     for (int i = 1; i < argc; ++i) {
@@ -1278,7 +1282,7 @@ int main(int argc, char** argv)
     int failures = 0;
     for (QObject* tests : {static_cast<QObject*>(&mainWindow), textView.get(), sysVarsView.get(), familyLink.get(),
                            archiveDialog.get(), byteView.get(), blockInfoView.get(), debugView.get(),
-                           pictureView.get()}) {
+                           pictureView.get(), printPreview.get(), optionsDialog.get()}) {
         const bool has = named.isEmpty() || std::any_of(named.begin(), named.end(), [tests](const QString& name) {
                              return tests->metaObject()->indexOfMethod((name + QStringLiteral("()")).toLatin1()) >= 0;
                          });
