@@ -119,7 +119,8 @@ Toptionsform::Toptionsform(const OptionValues& values, QWidget* parent) : QDialo
     splitter_->addWidget(pages_);
     splitter_->setChildrenCollapsible(false);
     splitter_->setStretchFactor(1, 1);
-    splitter_->setSizes({170, kDesignWidth - 170});
+    // Wide enough for the longest node, "Automatic screen block detection".
+    splitter_->setSizes({230, kDesignWidth - 230});
 
     ok_ = Named(new QPushButton(QStringLiteral("OK")), "ok");
     ok_->setDefault(true);
