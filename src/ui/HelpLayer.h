@@ -1,14 +1,17 @@
 // Context help: every action and control carries a help context number; F1
-// and the context help mode look it up and open the help page of that number
-// when a help folder is installed beside the program.
+// and the context help mode look it up in the help folder's "contexts.txt"
+// and open the help window at the page and anchor it names.
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QPoint>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+
+#include "ui/HelpWindow.h"
 
 class QWidget;
 
@@ -38,15 +41,27 @@ public:
 
     // Opens the help page of a context; false when there is none to open.
     bool Open(int context);
-    // The page that would be opened, or an empty URL.
+    // The page that would be opened (a file URL, the anchor as its fragment),
+    // or an empty URL. A context that "contexts.txt" does not name falls back
+    // to "<context>.html", then to "index.html#<context>".
     QUrl PageFor(int context) const;
 
-    // The folder that holds "index.html" and one "<context>.html" per topic.
+    // The folder that holds "index.html", "contexts.txt" and the topics.
     void SetHelpFolder(const QString& folder) { folder_ = folder; }
     QString HelpFolder() const { return folder_; }
+    // The installed folder beside the program, else the one beside the
+    // program in a build tree, else the source tree's.
+    static QString FindHelpFolder();
+    // "page.html#anchor" of each context of a folder's "contexts.txt".
+    static QString ContextTarget(const QString& folder, int context);
+
+    // The help window, once a page has been shown in it.
+    HelpWindow* Window() const { return helpWindow_; }
+    // Shows a page of the help folder in the help window.
+    bool ShowInWindow(const QUrl& url);
 
     // How a page is opened and a missing help file reported; replaceable so a
-    // test need not start a browser or wait on a message box.
+    // test need not show the help window or wait on a message box.
     std::function<bool(const QUrl&)> openUrl;
     std::function<void(const QString&)> showMessage;
 
@@ -61,6 +76,7 @@ private:
     QWidget* window_;
     QString folder_;
     bool mode_ = false;
+    QPointer<HelpWindow> helpWindow_;
 };
 
 }  // namespace lumenprobe::ui

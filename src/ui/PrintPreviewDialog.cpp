@@ -22,12 +22,14 @@
 #include <QVBoxLayout>
 
 #include "print/PagePainter.h"
+#include "ui/HelpLayer.h"
 
 namespace lumenprobe::ui {
 
 namespace {
 
 constexpr int kRenderDelayMs = 500;
+constexpr int kPreviewHelpContext = 235;
 const char* const kPrinterError = "No printer or error on calling printer setup!";
 
 QDoubleSpinBox* LengthBox(QWidget* parent, const char* name, double maximum = 999.9)
@@ -95,6 +97,7 @@ TPrintPreviewDialog::TPrintPreviewDialog(PrintContent content, PrintSettings set
     : QDialog(parent), content_(std::move(content)), settings_(settings), printer_(QPrinter::HighResolution)
 {
     setObjectName(QStringLiteral("TPrintPreviewDialog"));
+    SetHelpContext(this, kPreviewHelpContext);
     setWindowTitle(QStringLiteral("Print preview ..."));
     resize(980, 680);
     // Pages are painted from the paper's top-left corner; the borders are the layout's.

@@ -1236,6 +1236,7 @@ std::unique_ptr<QObject> MakeDebugViewTests();
 std::unique_ptr<QObject> MakePictureViewTests();
 std::unique_ptr<QObject> MakePrintPreviewTests();
 std::unique_ptr<QObject> MakeOptionsDialogTests();
+std::unique_ptr<QObject> MakeHelpTests();
 
 // Options of QTest that take the next argument as their value.
 static const QStringList kOptionsWithValue = {"-o", "-maxwarnings", "-eventdelay", "-keydelay", "-mousedelay",
@@ -1269,6 +1270,7 @@ int main(int argc, char** argv)
     const std::unique_ptr<QObject> pictureView = MakePictureViewTests();
     const std::unique_ptr<QObject> printPreview = MakePrintPreviewTests();
     const std::unique_ptr<QObject> optionsDialog = MakeOptionsDialogTests();
+    const std::unique_ptr<QObject> help = MakeHelpTests();
     // A test function named on the command line runs in the class that has it.
     QStringList named;
     for (int i = 1; i < argc; ++i) {
@@ -1282,7 +1284,7 @@ int main(int argc, char** argv)
     int failures = 0;
     for (QObject* tests : {static_cast<QObject*>(&mainWindow), textView.get(), sysVarsView.get(), familyLink.get(),
                            archiveDialog.get(), byteView.get(), blockInfoView.get(), debugView.get(),
-                           pictureView.get(), printPreview.get(), optionsDialog.get()}) {
+                           pictureView.get(), printPreview.get(), optionsDialog.get(), help.get()}) {
         const bool has = named.isEmpty() || std::any_of(named.begin(), named.end(), [tests](const QString& name) {
                              return tests->metaObject()->indexOfMethod((name + QStringLiteral("()")).toLatin1()) >= 0;
                          });
