@@ -685,7 +685,7 @@ bool EndsInOddBackslashes(std::string_view s)
 }
 
 // Physical lines trimmed and joined where a line continues; empty lines left out.
-std::vector<std::string> LogicalLines(std::span<const std::string> physical)
+std::vector<std::string> LogicalLines(std::span<const std::string_view> physical)
 {
     std::vector<std::string> logical;
     for (std::size_t i = 0; i < physical.size(); ++i) {
@@ -702,21 +702,7 @@ std::vector<std::string> LogicalLines(std::span<const std::string> physical)
 
 }  // namespace
 
-std::vector<std::string> SplitTextLines(std::span<const std::uint8_t> bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
-        lines.emplace_back(bytes.begin() + std::ptrdiff_t(start), bytes.begin() + std::ptrdiff_t(i));
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size()) lines.emplace_back(bytes.begin() + std::ptrdiff_t(start), bytes.end());
-    return lines;
-}
-
-BasCompileResult CompileBasText(std::span<const std::string> physicalLines)
+BasCompileResult CompileBasText(std::span<const std::string_view> physicalLines)
 {
     return Compiler(LogicalLines(physicalLines)).Run();
 }

@@ -21,12 +21,9 @@ struct BasCompileResult {
     int autostart = kNoAutostart;
 };
 
-// The physical lines of a text: split at CR, LF or CR LF.
-std::vector<std::string> SplitTextLines(std::span<const std::uint8_t> bytes);
-
 // Compiles the physical lines of a BAS text in two passes: the first records
 // the labels and checks the numbering, the second resolves label references
 // and produces the lines and variables. Stops at the first error.
-BasCompileResult CompileBasText(std::span<const std::string> physicalLines);
+BasCompileResult CompileBasText(std::span<const std::string_view> physicalLines);
 
 }  // namespace lumenprobe

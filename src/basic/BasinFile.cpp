@@ -5,6 +5,7 @@
 #include "basic/BasCompiler.h"
 #include "basic/Tokenizer.h"
 #include "document/FileTypes.h"
+#include "document/TextLines.h"
 #include "formats/tape/TapFile.h"
 
 namespace lumenprobe {
@@ -114,7 +115,8 @@ int CompileAndAdd(ReaderContext& context)
     if (!bytes) return Fail(context, kBasinReadError);
     if (HasDiskHeader(*bytes)) return ReadDiskHeaderedProgram(context, *bytes);
 
-    const std::vector<std::string> lines = SplitTextLines(*bytes);
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    const std::vector<std::string_view> lines = SplitLines(text);
     const BasCompileResult compiled = CompileBasText(lines);
     if (!compiled.error.empty()) return Fail(context, compiled.error);
     std::vector<std::uint8_t> data;

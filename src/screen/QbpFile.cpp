@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "document/BlockTypes.h"
+#include "document/TextLines.h"
 #include "screen/QbpPicture.h"
 
 namespace lumenprobe {
@@ -30,7 +31,7 @@ int ReadQbmFile(ReaderContext& context)
         return kQbpReadError;
     }
     const std::string_view text(reinterpret_cast<const char*>(whole->data()), whole->size());
-    const auto lines = SplitQbpLines(text);
+    const auto lines = SplitLines(text);
     QbpPicture base;
     const int status = ParseQbm(lines, base, &doc, nullptr, false);
     if (status != kQbmOk) context.Report(QbmStatusMessage(status));

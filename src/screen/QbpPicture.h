@@ -58,10 +58,6 @@ enum QbmStatus : int {
 std::string QbpStatusMessage(int status);
 std::string QbmStatusMessage(int status);
 
-// The lines of a text, split at CR, LF or CR LF. A line end at the very end
-// adds no empty line. The views point into the text.
-std::vector<std::string_view> SplitQbpLines(std::string_view text);
-
 // One bit a pixel (kept as one byte each): 1 ink (black), 0 paper (white).
 struct QbpBitmap {
     int width = 0;

@@ -1,6 +1,7 @@
 #include "views/PicturePage.h"
 
 #include "document/BlockTypes.h"
+#include "document/TextLines.h"
 #include "screen/QbpPicture.h"
 #include "screen/ScreenPictures.h"
 #include "screen/TileFile.h"
@@ -27,7 +28,7 @@ PicturePage PictureBlock(const BlockView& view, const PictureDecoder& decode)
         const std::string_view text(reinterpret_cast<const char*>(view.bytes.data()), view.bytes.size());
         PixelImage image;
         int attributeHeight = 0;
-        const int status = QbpToBitmap(SplitQbpLines(text), image, attributeHeight);
+        const int status = QbpToBitmap(SplitLines(text), image, attributeHeight);
         if (status != kQbpOk) {
             page.message = QbpStatusMessage(status);
             return page;

@@ -10,6 +10,7 @@
 #include "basic/Listing.h"
 #include "basic/Tokenizer.h"
 #include "basic/Variables.h"
+#include "document/TextLines.h"
 
 namespace lumenprobe {
 namespace {
@@ -17,11 +18,7 @@ namespace {
 using test::operator+;
 using test::Text;
 
-BasCompileResult Compile(std::string_view text)
-{
-    const Bytes bytes = Text(text);
-    return CompileBasText(SplitTextLines(bytes));
-}
+BasCompileResult Compile(std::string_view text) { return CompileBasText(SplitLines(text)); }
 
 Bytes Program(std::string_view text)
 {
@@ -267,11 +264,15 @@ TEST(BasCompiler, ListedProgramsCompileBackToTheSameBytes)
     EXPECT_EQ(again.variables, first.variables) << listed;
 }
 
-TEST(BasCompiler, SplitsLinesAtEveryLineEnd)
+// The text readers (BASIC texts, QBP pictures and maps) split lines alike.
+TEST(TextLines, SplitAtCrLfOrCrLf)
 {
-    EXPECT_EQ(SplitTextLines(Text("a\r\nb\rc\nd")), (std::vector<std::string>{"a", "b", "c", "d"}));
-    EXPECT_EQ(SplitTextLines(Text("a\n\nb\n")), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_TRUE(SplitTextLines({}).empty());
+    using Views = std::vector<std::string_view>;
+    EXPECT_EQ(SplitLines("a\r\nb\rc\nd"), (Views{"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitLines("a\n\nb\n"), (Views{"a", "", "b"}));
+    EXPECT_EQ(SplitLines("a\rb\r\nc\nd\n\ne\r\n"), (Views{"a", "b", "c", "d", "", "e"}));
+    EXPECT_EQ(SplitLines("x"), Views{"x"});
+    EXPECT_TRUE(SplitLines("").empty());
 }
 
 }  // namespace

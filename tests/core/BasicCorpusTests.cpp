@@ -19,6 +19,7 @@
 #include "basic/Tokenizer.h"
 #include "document/BlockTypes.h"
 #include "document/FileTypes.h"
+#include "document/TextLines.h"
 #include "views/TextPage.h"
 
 namespace lumenprobe {
@@ -93,14 +94,6 @@ std::string PeerEscapes(std::string_view text)
         out += text[i];
     }
     return out;
-}
-
-std::vector<std::string> FileLines(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // Lines where a peer differs by design or is wrong, by file and line number.
@@ -218,7 +211,8 @@ struct Compiled {
 Compiled CompileText(const Bytes& text)
 {
     Compiled out;
-    const BasCompileResult result = CompileBasText(SplitTextLines(text));
+    const BasCompileResult result =
+        CompileBasText(SplitLines(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
     out.error = result.error;
     out.variables = result.variables;
     if (out.error.empty()) {

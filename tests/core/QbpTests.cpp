@@ -8,6 +8,7 @@
 #include "TapeReaderTestSupport.h"
 #include "document/BlockTypes.h"
 #include "document/FileTypes.h"
+#include "document/TextLines.h"
 #include "screen/QbpFile.h"
 #include "screen/QbpPicture.h"
 
@@ -18,7 +19,7 @@ using test::BriefRow;
 
 // A text and its lines, which point into it.
 struct Lines {
-    explicit Lines(std::string t) : text(std::move(t)), lines(SplitQbpLines(text)) {}
+    explicit Lines(std::string t) : text(std::move(t)), lines(SplitLines(text)) {}
     Lines(const Lines&) = delete;
     std::string text;
     std::vector<std::string_view> lines;
@@ -398,14 +399,6 @@ TEST(QbpDamaged, EveryPrefixGivesAStatus)
     QbpPicture base;
     EXPECT_EQ(ParseQbm(whole.lines, base, nullptr, nullptr, true), 0);
     EXPECT_EQ(ParseQbm(cut.lines, base, nullptr, nullptr, true), 31);
-}
-
-TEST(QbpLines, SplitAtCrLfOrCrLf)
-{
-    const std::string text = "a\rb\r\nc\nd\n\ne\r\n";
-    EXPECT_EQ(SplitQbpLines(text), (std::vector<std::string_view>{"a", "b", "c", "d", "", "e"}));
-    EXPECT_EQ(SplitQbpLines("x"), std::vector<std::string_view>{"x"});
-    EXPECT_TRUE(SplitQbpLines("").empty());
 }
 
 }  // namespace
