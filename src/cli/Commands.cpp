@@ -448,9 +448,8 @@ int Picture(Session& s)
         s.err << "lumenprobe-cli: the automatic selection chose no row; give --row N\n";
         return kExitLoadFailed;
     }
-    if (ScreenSaveFormatOfName(s.options.output) != ScreenSaveFormat::Png &&
-        ScreenSaveFormatOfName(s.options.output) != ScreenSaveFormat::Bmp &&
-        ScreenSaveFormatOfName(s.options.output) != ScreenSaveFormat::Gif) {
+    const ScreenSaveFormat format = ScreenSaveFormatOfName(s.options.output);
+    if (format != ScreenSaveFormat::Png && format != ScreenSaveFormat::Bmp && format != ScreenSaveFormat::Gif) {
         s.err << "lumenprobe-cli: " << s.options.output << ": the extension names no picture format"
               << " (.png, .bmp, .gif)\n";
         return kExitUsage;
@@ -463,7 +462,7 @@ int Picture(Session& s)
         return kExitLoadFailed;
     }
     if (SavePictureAs(s.options.output, page.image) != ScreenSaveResult::Written) {
-        if (ScreenSaveFormatOfName(s.options.output) == ScreenSaveFormat::Gif && !EncodeGif(page.image))
+        if (format == ScreenSaveFormat::Gif && !EncodeGif(page.image))
             s.err << "lumenprobe-cli: the picture has more than 256 colours, too many for GIF\n";
         else
             s.err << kFileWriteError << "\n";

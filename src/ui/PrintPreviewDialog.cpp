@@ -108,7 +108,6 @@ TPrintPreviewDialog::TPrintPreviewDialog(PrintContent content, PrintSettings set
     settings_.fitToPages = false;
     settings_.positionLeft = settings_.positionTop = 0;
     settings_.width = settings_.height = 0;
-    settings_.fontHeightMm = settings.fontHeightMm;
     timer_.setSingleShot(true);
     timer_.setInterval(kRenderDelayMs);
     connect(&timer_, &QTimer::timeout, this, [this] { RenderNow(); });

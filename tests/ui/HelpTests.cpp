@@ -18,6 +18,7 @@
 
 #include <memory>
 
+#include "PageTestBase.h"
 #include "ui/Actions.h"
 #include "ui/ArchiveDialog.h"
 #include "ui/FileWindow.h"
@@ -46,19 +47,10 @@ QSet<QString> AnchorsOf(const QString& path)
     return anchors;
 }
 
-std::unique_ptr<Tmainform> MakeWindow()
-{
-    auto w = std::make_unique<Tmainform>();
-    w->showMessage = [](const QString&) {};
-    w->show();
-    if (!QTest::qWaitForWindowExposed(w.get())) qWarning("window not exposed");
-    w->FirstActivation();
-    return w;
-}
 
 }  // namespace
 
-class HelpTests : public QObject {
+class HelpTests : public lumenprobe::ui::PageTestBase {
     Q_OBJECT
 
     QString folder_;
