@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/SpectrumFile.h"
+#include "document/TextLines.h"
 #include "screen/QbpPicture.h"
 
 using namespace lumenprobe;
@@ -11,7 +12,7 @@ using namespace lumenprobe;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::vector<std::string_view> lines = SplitQbpLines(text);
+    const std::vector<std::string_view> lines = SplitLines(text);
 
     PixelImage image;
     int attributeHeight = 0;
